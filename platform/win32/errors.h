@@ -1,0 +1,26 @@
+// Names and texts of the HRESULT values the layer returns, for the error report.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <stdexcept>
+#include <string>
+
+// "DDERR_INVALIDPARAMS", or "" when the value is not one of ours.
+const char* hresultname(HRESULT hr);
+// A short human text for the value ("The parameters are not valid."), never null.
+const char* hresulttext(HRESULT hr);
+
+// The run-time error that a failing call raises in a frame loop or event handler.
+// It carries the HRESULT; the forms runtime turns it into the error report.
+class RuntimeError : public std::runtime_error {
+  public:
+    explicit RuntimeError(HRESULT hr, const std::string& where = "");
+    HRESULT code() const { return code_; }
+
+  private:
+    HRESULT code_;
+};
+
+// Raises RuntimeError when hr is a failure; returns hr otherwise.
+HRESULT check(HRESULT hr, const char* where = "");
