@@ -1,0 +1,27 @@
+// What the rest of the platform layer (the 3D device, GDI, the host) may see of a surface:
+// its memory as a raster buffer, its kind and its attachments. Only the layer itself uses this.
+#pragma once
+
+#include "platform/directdraw/ddraw.h"
+#include "platform/raster/raster.h"
+
+class IDirect3DTexture2;
+
+namespace ddraw {
+
+struct SurfaceView {
+    raster::PixelBuffer pixels;      // colour surfaces (format Unknown for z-buffers)
+    raster::DepthBuffer depth;       // z-buffer surfaces (data null otherwise)
+    bool isZBuffer = false;
+    DWORD caps = 0;                  // ddsCaps.dwCaps as created
+    IDirectDrawSurface4* attachedZBuffer = nullptr; // not an extra reference
+    const uint32_t* palette = nullptr;  // 256 0xAARRGGBB entries when a palette is attached
+};
+
+// Fills view for one of the layer's surfaces; false for a null or foreign pointer.
+bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view);
+
+// The texture interface of a surface made with DDSCAPS_TEXTURE, back to its surface (no reference).
+IDirectDrawSurface4* surfaceoftexture(IDirect3DTexture2* texture);
+
+} // namespace ddraw
