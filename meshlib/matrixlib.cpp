@@ -1,0 +1,88 @@
+// The library's two exports over the reader and plain matrix arithmetic.
+#include "meshlib/matrixlib.h"
+
+#include "meshlib/xfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The blocks handed out by the last successful LoadMeshFromXFile.
+MeshBlocks lastMesh;
+
+// Files larger than this are refused before reading: no mesh the library can return comes near.
+constexpr long maxFileBytes = 256L << 20;
+
+std::vector<uint8_t> readwholefile(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) throw XFileError(std::string("cannot open: ") + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        throw XFileError("cannot read (not a regular file)");
+    }
+    if (size > maxFileBytes) {
+        std::fclose(file);
+        throw XFileError("file too large (" + std::to_string(size) + " bytes)");
+    }
+    bytes.resize(size_t(size));
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (got != bytes.size()) throw XFileError("read error");
+    return bytes;
+}
+
+float refuse(const char* path, const std::string& fault) {
+    std::fprintf(stderr, "%s: %s\n", path ? path : "(no path)", fault.c_str());
+    return -1.0f;
+}
+
+} // namespace
+
+float LoadMeshFromXFile(const char* path, void** vertexBlock, int32_t* vertexCount,
+                        void** indexBlock, int32_t* indexCount) {
+    if (vertexBlock) *vertexBlock = nullptr;
+    if (indexBlock) *indexBlock = nullptr;
+    if (vertexCount) *vertexCount = 0;
+    if (indexCount) *indexCount = 0;
+    lastMesh = {};
+    if (!path || !vertexBlock || !vertexCount || !indexBlock || !indexCount)
+        return refuse(path, "null argument to LoadMeshFromXFile");
+    try {
+        std::vector<uint8_t> bytes = readwholefile(path);
+        lastMesh = readxfile(bytes);
+    } catch (const XFileError& error) {
+        lastMesh = {};
+        return refuse(path, error.what());
+    } catch (const std::bad_alloc&) {
+        lastMesh = {};
+        return refuse(path, "out of memory");
+    } catch (const std::exception& error) {
+        lastMesh = {};
+        return refuse(path, error.what());
+    }
+    *vertexBlock = lastMesh.vertices.data();
+    *vertexCount = int32_t(lastMesh.vertices.size());
+    *indexBlock = lastMesh.indices.data();
+    *indexCount = int32_t(lastMesh.indices.size());
+    return 1.0f;
+}
+
+void MatrixMult(D3DMATRIX* result, const D3DMATRIX* a, const D3DMATRIX* b) {
+    if (!result || !a || !b) return;
+    float ea[16], eb[16], product[16];
+    std::memcpy(ea, a, sizeof ea);
+    std::memcpy(eb, b, sizeof eb);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += ea[k * 4 + j] * eb[i * 4 + k];
+            product[i * 4 + j] = sum;
+        }
+    std::memcpy(result, product, sizeof product);
+}

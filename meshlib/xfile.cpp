@@ -1,0 +1,64 @@
+// The reader's pipeline: header, optional inflate, tokens, data objects, triangle list.
+#include "meshlib/xfile.h"
+
+#include <cstring>
+
+namespace {
+
+bool headerfield(ByteSpan bytes, size_t at, const char* text) {
+    return std::memcmp(bytes.data() + at, text, 4) == 0;
+}
+
+} // namespace
+
+std::string describeposition(const TokenList& list, uint32_t position) {
+    return (list.positionsAreLines ? "line " : "byte ") + std::to_string(position);
+}
+
+XHeader readxheader(ByteSpan bytes) {
+    if (bytes.size() < xheaderSize) throw XFileError("not an X file (shorter than its header)");
+    if (!headerfield(bytes, 0, "xof ")) throw XFileError("not an X file (no \"xof \" header)");
+    if (!headerfield(bytes, 4, "0302") && !headerfield(bytes, 4, "0303") &&
+        !headerfield(bytes, 4, "0301"))
+        throw XFileError("unsupported X file version");
+    XHeader header;
+    if (headerfield(bytes, 8, "txt ")) {
+        header.encoding = XEncoding::Text;
+    } else if (headerfield(bytes, 8, "bin ")) {
+        header.encoding = XEncoding::Binary;
+    } else if (headerfield(bytes, 8, "tzip")) {
+        header.encoding = XEncoding::Text;
+        header.compressed = true;
+    } else if (headerfield(bytes, 8, "bzip")) {
+        header.encoding = XEncoding::Binary;
+        header.compressed = true;
+    } else {
+        throw XFileError("unknown X file format (expected txt, bin, tzip or bzip)");
+    }
+    if (headerfield(bytes, 12, "0032")) {
+        header.floatBits = 32;
+    } else if (headerfield(bytes, 12, "0064")) {
+        header.floatBits = 64;
+    } else {
+        throw XFileError("unknown float size in the header (expected 0032 or 0064)");
+    }
+    return header;
+}
+
+MeshBlocks readxfile(ByteSpan bytes) {
+    XHeader header = readxheader(bytes);
+    std::vector<uint8_t> inflated;
+    ByteSpan body = bytes.subspan(xheaderSize);
+    if (header.compressed) {
+        inflated = inflatemszip(bytes);
+        body = inflated;
+    }
+    // Positions in a compressed file count as if it were stored uncompressed; a text header has
+    // no line break, so a text body starts on line 1.
+    TokenList tokens =
+        header.encoding == XEncoding::Text
+            ? tokenizetext({reinterpret_cast<const char*>(body.data()), body.size()}, 1)
+            : tokenizebinary(body, header.floatBits, xheaderSize);
+    std::vector<DataObject> objects = parsedataobjects(tokens);
+    return buildmesh(objects, tokens);
+}
