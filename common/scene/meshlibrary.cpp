@@ -1,0 +1,42 @@
+#include "common/scene/meshlibrary.h"
+
+#include "meshlib/matrixlib.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/process.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+// The values Windows gives for a library or an entry point that cannot be found
+// (ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND as HRESULTs).
+constexpr HRESULT libraryNotFound = hresult(0x8007007E);
+constexpr HRESULT exportNotFound = hresult(0x8007007F);
+
+} // namespace
+
+std::string meshlibrarypath() {
+    return programfile("libMatrix.so");
+}
+
+void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
+    void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        throw RuntimeError(libraryNotFound, "cannot load the mesh library " + libraryPath +
+                                                (reason ? std::string(" (") + reason + ")" : ""));
+    }
+    void* entry = dlsym(library, exportName);
+    if (!entry)
+        throw RuntimeError(exportNotFound,
+                           "the mesh library " + libraryPath + " has no " + exportName);
+    return entry;
+}
+
+void MatrixMult(D3DMATRIX& result, const D3DMATRIX& a, const D3DMATRIX& b) {
+    static MatrixMultFunction multiply = nullptr;
+    if (!multiply)
+        multiply =
+            reinterpret_cast<MatrixMultFunction>(bindmeshexport(meshlibrarypath(), "MatrixMult"));
+    multiply(&result, &a, &b);
+}
