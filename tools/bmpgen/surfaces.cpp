@@ -83,19 +83,22 @@ RgbImage tigerfur() {
         const float phase = u * stripesAcross + wave;
         const int stripe = static_cast<int>(std::floor(phase));
         const float fromCentre = std::abs(phase - stripe - 0.5f);
-        const float breadth = 0.13f + 0.1f * hashunit(stripe, 0, seed + 3);
+        const float breadth = 0.15f + 0.1f * hashunit(stripe, 0, seed + 3);
         // Each stripe tapers to a point somewhere above the belly; some start below the spine.
-        const float end = 0.55f + 0.22f * hashunit(stripe, 1, seed + 3);
+        const float end = 0.62f + 0.16f * hashunit(stripe, 1, seed + 3);
         const float start = hashunit(stripe, 2, seed + 3) < 0.3f ? 0.2f : -0.2f;
         const float taper =
             (1 - smoothstep(start + 0.1f, end, v)) * smoothstep(start - 0.05f, start + 0.15f, v);
         const float ragged = 0.04f * (fur - 0.5f);
+        // The point fades out rather than thinning below a pixel.
+        const float halfWidth = breadth * taper;
         const float dark =
-            1 - smoothstep(breadth * taper - 0.015f, breadth * taper + 0.015f, fromCentre + ragged);
+            (1 - smoothstep(halfWidth - 0.015f, halfWidth + 0.015f, fromCentre + ragged)) *
+            smoothstep(0.015f, 0.05f, halfWidth);
         Colour c = mix(coat, Colour{0.06f, 0.04f, 0.03f} * (0.8f + 0.4f * fur), dark * 0.95f);
 
         const float bellyEdge = 0.8f + 0.03f * (fbm(u * 12, 0.5f, 3, seed + 4) - 0.5f);
-        const float belly = smoothstep(bellyEdge - 0.03f, bellyEdge + 0.03f, v);
+        const float belly = smoothstep(bellyEdge - 0.04f, bellyEdge + 0.04f, v);
         const Colour cream = Colour{0.96f, 0.91f, 0.80f} * (0.9f + 0.12f * fur);
         return mix(c, cream, belly);
     });
