@@ -1,0 +1,215 @@
+#include "platform/raster/setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace raster {
+
+namespace {
+
+constexpr int kSubpixelBits = 8;
+constexpr double kSubpixel = 1 << kSubpixelBits;
+
+struct Point {
+    int64_t x, y; // 1/256 pixel
+};
+
+Point snap(const Vertex& v) {
+    return {std::llround(double(v.x) * kSubpixel), std::llround(double(v.y) * kSubpixel)};
+}
+
+Edge makeedge(Point a, Point b) {
+    Edge e;
+    e.dx = b.x - a.x;
+    e.dy = b.y - a.y;
+    e.ax = a.x;
+    e.ay = a.y;
+    // With the triangle wound this way, a top edge runs right along a row (interior below) and
+    // a left edge runs up the screen.
+    const bool topleft = (e.dy == 0 && e.dx > 0) || e.dy < 0;
+    e.bias = topleft ? 0 : -1;
+    return e;
+}
+
+int64_t floordiv(int64_t n, int64_t d) { // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+int64_t ceildiv(int64_t n, int64_t d) { return -floordiv(-n, d); } // d > 0
+
+// The plane through three attribute values at the (snapped) vertex positions, relative to p0.
+Plane makeplane(const double (&x)[3], const double (&y)[3], double area2, double f0, double f1,
+                double f2) {
+    Plane p;
+    p.value = f0;
+    p.dx = ((f1 - f0) * (y[2] - y[0]) - (f2 - f0) * (y[1] - y[0])) / area2;
+    p.dy = ((f2 - f0) * (x[1] - x[0]) - (f1 - f0) * (x[2] - x[0])) / area2;
+    return p;
+}
+
+Plane constantplane(double value) {
+    Plane p;
+    p.value = value;
+    return p;
+}
+
+double evaluate(const Plane& p, double dx, double dy) { return p.value + p.dx * dx + p.dy * dy; }
+
+// Texels per pixel at the triangle's centroid, the larger of the two screen directions.
+double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double (&y)[3],
+                      const Sampler& sampler) {
+    const double cx = (x[0] + x[1] + x[2]) / 3 - s.x0, cy = (y[0] + y[1] + y[2]) / 3 - s.y0;
+    const Plane& pu = s.planes[kU];
+    const Plane& pv = s.planes[kV];
+    double dudx = pu.dx, dudy = pu.dy, dvdx = pv.dx, dvdy = pv.dy;
+    if (s.perspectiveTexture) {
+        const Plane& q = s.planes[kRhw];
+        const double rhw = evaluate(q, cx, cy);
+        const double u = evaluate(pu, cx, cy) / rhw, v = evaluate(pv, cx, cy) / rhw;
+        dudx = (pu.dx - u * q.dx) / rhw;
+        dudy = (pu.dy - u * q.dy) / rhw;
+        dvdx = (pv.dx - v * q.dx) / rhw;
+        dvdy = (pv.dy - v * q.dy) / rhw;
+    }
+    const double w = sampler.width, h = sampler.height;
+    return std::max(std::hypot(dudx * w, dvdx * h), std::hypot(dudy * w, dvdy * h));
+}
+
+// base + i * step for i < n, times w[i] when w is given.
+void fillattribute(float base, float step, const float* w, int n, float* out) {
+    for (int i = 0; i < n; ++i) out[i] = base + step * float(i);
+    if (w)
+        for (int i = 0; i < n; ++i) out[i] *= w[i];
+}
+
+} // namespace
+
+bool usablevertex(const Vertex& v) {
+    auto inrange = [](float c) { return std::isfinite(c) && std::fabs(c) <= kMaxCoordinate; };
+    return inrange(v.x) && inrange(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw);
+}
+
+bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+                   TriangleSetup& s) {
+    if (!usablevertex(v0) || !usablevertex(v1) || !usablevertex(v2)) return false;
+    const Vertex* v[3] = {&v0, &v1, &v2};
+    Point pt[3] = {snap(v0), snap(v1), snap(v2)};
+    int64_t area2 = (pt[1].x - pt[0].x) * (pt[2].y - pt[0].y) -
+                    (pt[1].y - pt[0].y) * (pt[2].x - pt[0].x);
+    if (area2 == 0) return false;
+    if (area2 < 0) {
+        std::swap(pt[1], pt[2]);
+        std::swap(v[1], v[2]);
+        area2 = -area2;
+    }
+    for (int i = 0; i < 3; ++i) s.edges[i] = makeedge(pt[i], pt[(i + 1) % 3]);
+
+    const int64_t minY = std::min({pt[0].y, pt[1].y, pt[2].y});
+    const int64_t maxY = std::max({pt[0].y, pt[1].y, pt[2].y});
+    const int64_t sub = int64_t(1) << kSubpixelBits;
+    s.top = int(std::max<int64_t>(ceildiv(minY, sub), p.clipTop));
+    s.bottom = int(std::min<int64_t>(floordiv(maxY, sub), p.clipBottom - 1));
+    if (s.top > s.bottom) return false;
+
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = double(pt[i].x) / kSubpixel;
+        y[i] = double(pt[i].y) / kSubpixel;
+    }
+    s.x0 = x[0];
+    s.y0 = y[0];
+    const double area = double(area2) / (kSubpixel * kSubpixel);
+    auto plane = [&](auto value) {
+        return makeplane(x, y, area, value(*v[0]), value(*v[1]), value(*v[2]));
+    };
+
+    const bool rhwvaries = v0.rhw != v1.rhw || v0.rhw != v2.rhw;
+    const bool rhwpositive = v0.rhw > 0 && v1.rhw > 0 && v2.rhw > 0;
+    const bool perspective = p.perspective && rhwvaries && rhwpositive;
+    s.perspectiveColor = perspective && p.gouraud;
+    s.perspectiveTexture = perspective && p.textured;
+    s.planes[kRhw] = plane([](const Vertex& q) { return double(q.rhw); });
+    s.planes[kZ] = plane([](const Vertex& q) { return double(q.z); });
+
+    using Field = float Vertex::*;
+    static constexpr Field colorFields[] = {&Vertex::r,  &Vertex::g,  &Vertex::b, &Vertex::a,
+                                            &Vertex::sr, &Vertex::sg, &Vertex::sb};
+    for (int k = kR; k <= kSpecB; ++k) {
+        const Field field = colorFields[k];
+        if (!p.gouraud) {
+            s.planes[k] = constantplane(v0.*field);
+            continue;
+        }
+        const bool weight = s.perspectiveColor;
+        s.planes[k] = plane([&](const Vertex& q) { return (q.*field) * (weight ? q.rhw : 1.0); });
+    }
+    const bool weight = s.perspectiveTexture;
+    s.planes[kU] = plane([&](const Vertex& q) { return double(q.u) * (weight ? q.rhw : 1.0); });
+    s.planes[kV] = plane([&](const Vertex& q) { return double(q.v) * (weight ? q.rhw : 1.0); });
+
+    s.sample = p.magSample;
+    if (p.textured && p.minSample != p.magSample && texelsperpixel(s, x, y, p.sampler) > 1.0)
+        s.sample = p.minSample;
+    return true;
+}
+
+bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int& left,
+                int& right) {
+    int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
+    const int64_t Y = int64_t(y) << kSubpixelBits;
+    for (const Edge& e : s.edges) {
+        // Inside when c + a * x >= 0 for pixel column x.
+        const int64_t c = e.dx * (Y - e.ay) + e.dy * e.ax + e.bias;
+        const int64_t a = -e.dy * (int64_t(1) << kSubpixelBits);
+        if (a > 0)
+            lo = std::max(lo, ceildiv(-c, a));
+        else if (a < 0)
+            hi = std::min(hi, floordiv(c, -a));
+        else if (c < 0)
+            return false;
+        if (lo > hi) return false;
+    }
+    left = int(lo);
+    right = int(hi);
+    return true;
+}
+
+void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fragments& f) {
+    const int n = f.n;
+    const double px = x - s.x0, py = y - s.y0;
+    auto base = [&](int k) { return float(evaluate(s.planes[k], px, py)); };
+    auto step = [&](int k) { return float(s.planes[k].dx); };
+
+    float w[kSpanMax];
+    if (s.perspectiveColor || s.perspectiveTexture) {
+        const float q = base(kRhw), dq = step(kRhw);
+        for (int i = 0; i < n; ++i) w[i] = 1.0f / (q + dq * float(i));
+    }
+    const float* colorWeight = s.perspectiveColor ? w : nullptr;
+
+    float r[kSpanMax], g[kSpanMax], b[kSpanMax], a[kSpanMax];
+    fillattribute(base(kR), step(kR), colorWeight, n, r);
+    fillattribute(base(kG), step(kG), colorWeight, n, g);
+    fillattribute(base(kB), step(kB), colorWeight, n, b);
+    fillattribute(base(kA), step(kA), colorWeight, n, a);
+    for (int i = 0; i < n; ++i) f.color[i] = packcolor(r[i], g[i], b[i], a[i]);
+
+    if (p.specular) {
+        fillattribute(base(kSpecR), step(kSpecR), colorWeight, n, r);
+        fillattribute(base(kSpecG), step(kSpecG), colorWeight, n, g);
+        fillattribute(base(kSpecB), step(kSpecB), colorWeight, n, b);
+        for (int i = 0; i < n; ++i) f.specular[i] = packcolor(r[i], g[i], b[i], 0.0f);
+    }
+    if (p.textured) {
+        const float* texWeight = s.perspectiveTexture ? w : nullptr;
+        fillattribute(base(kU), step(kU), texWeight, n, f.u);
+        fillattribute(base(kV), step(kV), texWeight, n, f.v);
+    }
+    if (p.depthTest) {
+        const double z = evaluate(s.planes[kZ], px, py), dz = s.planes[kZ].dx;
+        for (int i = 0; i < n; ++i) f.depth[i] = depthfromz(z + dz * double(i), p.depthScale);
+    }
+}
+
+} // namespace raster

@@ -1,0 +1,58 @@
+// Triangle setup: fixed-point edge equations with the top-left rule, the rows and spans they
+// cover, and the planes of the interpolated attributes.
+#pragma once
+
+#include "platform/raster/fragment.h"
+#include "platform/raster/raster.h"
+
+#include <cstdint>
+
+namespace raster {
+
+// Positions are in 1/256 pixel. A point P is inside the edge from A to B (triangle wound so
+// that the area below is positive) when dx * (P.y - A.y) - dy * (P.x - A.x) + bias >= 0, with
+// bias 0 on top and left edges and -1 on the others: centres exactly on a right or bottom edge
+// are left out. With |coordinates| <= 2^28 every term fits in 64 bits.
+struct Edge {
+    int64_t dx = 0, dy = 0; // B - A
+    int64_t ax = 0, ay = 0; // A
+    int64_t bias = 0;
+};
+
+// An attribute over the screen: value(x, y) = value + dx * (x - x0) + dy * (y - y0), where
+// (x0, y0) is the setup's origin, in pixels.
+struct Plane {
+    double value = 0, dx = 0, dy = 0;
+};
+
+enum Attribute { kR, kG, kB, kA, kSpecR, kSpecG, kSpecB, kU, kV, kRhw, kZ, kAttributeCount };
+
+struct TriangleSetup {
+    Edge edges[3];
+    int top = 0, bottom = -1; // rows to scan, inside the clip rectangle
+    double x0 = 0, y0 = 0;    // origin of the planes: the first vertex, snapped
+    Plane planes[kAttributeCount];
+    bool perspectiveColor = false;   // colour planes hold colour * rhw
+    bool perspectiveTexture = false; // u and v planes hold u * rhw, v * rhw
+    SampleFn sample = nullptr;       // the texture routine (min or mag) chosen for the triangle
+};
+
+// True when the vertex's position is finite and within kMaxCoordinate and its z and rhw are
+// finite: the primitives refuse any other.
+bool usablevertex(const Vertex&);
+
+// Prepares a triangle of either winding for scanning. False when it covers nothing: a vertex
+// with a non-finite or out-of-range position, depth or rhw, zero area, or no row inside the clip
+// rectangle. Flat shading takes the colours of v0.
+bool setuptriangle(const Pipeline&, const Vertex& v0, const Vertex& v1, const Vertex& v2,
+                   TriangleSetup&);
+
+// The pixels [left, right] of row y that the triangle covers, within [clipLeft, clipRight).
+// False when there are none.
+bool spanextent(const TriangleSetup&, int y, int clipLeft, int clipRight, int& left, int& right);
+
+// Fills f's colour, and specular, texture coordinates and depth as the pipeline uses them, for
+// the f.n pixels from (x, y) on.
+void interpolatespan(const TriangleSetup&, const Pipeline&, int x, int y, Fragments& f);
+
+} // namespace raster

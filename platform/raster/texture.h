@@ -1,0 +1,30 @@
+// Texture sampling stage: nearest and bilinear lookups with wrap or clamp addressing, one routine
+// per texel format and filter, chosen once per primitive.
+#pragma once
+
+#include "platform/raster/raster.h"
+
+#include <cstdint>
+
+namespace raster {
+
+// What the samplers read: a texture's memory and its addressing modes.
+struct Sampler {
+    const uint8_t* texels = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    const uint32_t* palette = nullptr;
+    Address addressU = Address::Wrap, addressV = Address::Wrap;
+};
+
+// Writes the 0xAARRGGBB texel colours at the n coordinates (u[i], v[i]) to out. Texel centres
+// lie at (i + 0.5) / size; coordinates that are not finite read texel 0.
+using SampleFn = void (*)(const Sampler&, const float* u, const float* v, int n, uint32_t* out);
+
+// Fills sampler from the state's texture. False when there is no usable texture (none, no
+// texels, a size below 1, an unknown format, or P8 without a palette).
+bool makesampler(const State&, Sampler&);
+
+// The sampling routine for a texel format and filter; null for Unknown.
+SampleFn selectsampler(Format, Filter);
+
+} // namespace raster

@@ -1,0 +1,37 @@
+#include "platform/raster/fragment.h"
+#include "platform/raster/raster.h"
+#include "platform/raster/setup.h"
+
+#include <algorithm>
+
+namespace raster {
+
+namespace {
+
+// Scans the triangle row by row; each row's span, exact under the fill rule, is shaded in runs
+// of up to kSpanMax pixels.
+template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& s) {
+    Fragments f;
+    for (int y = s.top; y <= s.bottom; ++y) {
+        int left, right;
+        if (!spanextent(s, y, p.clipLeft, p.clipRight, left, right)) continue;
+        for (int x = left; x <= right; x += kSpanMax) {
+            f.n = std::min(kSpanMax, right - x + 1);
+            interpolatespan(s, p, x, y, f);
+            shadefragments<F>(p, s.sample, x, y, f);
+        }
+    }
+}
+
+} // namespace
+
+void drawtriangle(const Target& target, const State& state, const Vertex& v0, const Vertex& v1,
+                  const Vertex& v2) {
+    Pipeline p;
+    if (!makepipeline(target, state, p)) return;
+    TriangleSetup s;
+    if (!setuptriangle(p, v0, v1, v2, s)) return;
+    withdirectformat(p.color.format, [&](auto tag) { rastertriangle<tag.value>(p, s); });
+}
+
+} // namespace raster
