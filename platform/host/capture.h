@@ -1,0 +1,17 @@
+// Pictures saved as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Writes an XRGB picture (0x00RRGGBB pixels, rows pitchInPixels apart) to path as 8-bit RGB PNG.
+// On failure returns false with error = "PATH: reason".
+bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
+              int pitchInPixels, std::string& error);
+
+// DIR/NNNNNN.png for picture number picture (six digits, 000001.png first).
+std::string capturepath(const std::string& dir, int picture);
+
+} // namespace host

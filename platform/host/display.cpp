@@ -1,0 +1,181 @@
+#include "platform/host/display.h"
+
+#include "platform/host/keys.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace host::display {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+};
+
+bool open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void close() { SDL_Quit(); }
+
+Window* createwindow(const std::string& caption, int x, int y, int clientWidth, int clientHeight,
+                     bool border, bool resizable) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (border ? 0 : SDL_WINDOW_BORDERLESS);
+    int px = x == INT_MIN ? SDL_WINDOWPOS_UNDEFINED : x;
+    int py = y == INT_MIN ? SDL_WINDOWPOS_UNDEFINED : y;
+    auto* w = new Window;
+    w->window = SDL_CreateWindow(caption.c_str(), px, py, std::max(clientWidth, 1),
+                                 std::max(clientHeight, 1), flags);
+    if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+    return w;
+}
+
+void destroywindow(Window* w) {
+    if (!w) return;
+    if (w->texture) SDL_DestroyTexture(w->texture);
+    if (w->renderer) SDL_DestroyRenderer(w->renderer);
+    if (w->window) SDL_DestroyWindow(w->window);
+    delete w;
+}
+
+void showwindow(Window* w) {
+    if (!w->window) return;
+    SDL_ShowWindow(w->window);
+    SDL_RaiseWindow(w->window);
+}
+
+void setcaption(Window* w, const std::string& caption) {
+    if (w->window) SDL_SetWindowTitle(w->window, caption.c_str());
+}
+
+void clientposition(Window* w, int& x, int& y) {
+    x = y = 0;
+    if (w->window) SDL_GetWindowPosition(w->window, &x, &y);
+}
+
+void setclientsize(Window* w, int width, int height) {
+    if (w->window) SDL_SetWindowSize(w->window, std::max(width, 1), std::max(height, 1));
+}
+
+void minimize(Window* w) {
+    if (w->window) SDL_MinimizeWindow(w->window);
+}
+
+void restore(Window* w) {
+    if (w->window) SDL_RestoreWindow(w->window);
+}
+
+void setfullscreen(Window* w, bool fullscreen) {
+    if (w->window) SDL_SetWindowFullscreen(w->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+uint32_t windowid(Window* w) { return w->window ? SDL_GetWindowID(w->window) : 0; }
+
+namespace {
+
+// Makes sure the picture texture has the picture's size.
+bool preparetexture(Window* w, int width, int height) {
+    if (w->texture && w->textureWidth == width && w->textureHeight == height) return true;
+    if (w->texture) SDL_DestroyTexture(w->texture);
+    w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888,
+                                   SDL_TEXTUREACCESS_STREAMING, width, height);
+    w->textureWidth = width;
+    w->textureHeight = height;
+    return w->texture != nullptr;
+}
+
+// The largest rectangle of the picture's aspect centred in the output.
+SDL_Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
+    SDL_Rect r{0, 0, outputWidth, outputHeight};
+    if (static_cast<long long>(outputWidth) * height > static_cast<long long>(outputHeight) * width)
+        r.w = static_cast<int>(static_cast<long long>(outputHeight) * width / height);
+    else
+        r.h = static_cast<int>(static_cast<long long>(outputWidth) * height / width);
+    r.x = (outputWidth - r.w) / 2;
+    r.y = (outputHeight - r.h) / 2;
+    return r;
+}
+
+} // namespace
+
+void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
+             bool scaled) {
+    if (!w->renderer || width <= 0 || height <= 0 || !preparetexture(w, width, height)) return;
+    SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
+    SDL_Rect target = scaled ? fitrect(outputWidth, outputHeight, width, height)
+                             : SDL_Rect{0, 0, width, height};
+    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w->renderer);
+    SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);
+    SDL_RenderPresent(w->renderer);
+}
+
+namespace {
+
+bool windowevent(const SDL_WindowEvent& e, Event& event) {
+    event.windowId = e.windowID;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        event.kind = Event::Resized;
+        event.width = e.data1;
+        event.height = e.data2;
+        return true;
+    case SDL_WINDOWEVENT_MINIMIZED: event.kind = Event::Minimized; return true;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: event.kind = Event::Restored; return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: event.kind = Event::FocusGained; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST: event.kind = Event::FocusLost; return true;
+    case SDL_WINDOWEVENT_CLOSE: event.kind = Event::Close; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool pollevent(Event& event) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        event = Event{};
+        if (e.type == SDL_QUIT) {
+            event.kind = Event::Quit;
+            return true;
+        }
+        if (e.type == SDL_WINDOWEVENT && windowevent(e.window, event)) return true;
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+            event.kind = e.type == SDL_KEYDOWN ? Event::KeyDown : Event::KeyUp;
+            event.windowId = e.key.windowID;
+            event.key = dikfromscancode(e.key.keysym.scancode);
+            if (event.key) return true;
+        }
+    }
+    return false;
+}
+
+void addkeys(uint8_t keys[256]) {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; scancode < count; ++scancode)
+        if (state[scancode]) {
+            int dik = dikfromscancode(scancode);
+            if (dik) keys[dik] |= 0x80;
+        }
+}
+
+void messagebox(const std::string& text, const std::string& caption) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
+}
+
+void showcursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+} // namespace host::display

@@ -1,0 +1,510 @@
+#include "platform/host/host.h"
+
+#include "platform/host/capture.h"
+#include "platform/host/display.h"
+#include "platform/host/textlines.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <set>
+
+namespace host {
+namespace {
+
+// Frame metrics of a window with a border: what lies between the outer size and the client area.
+constexpr int frameSide = 4;
+constexpr int captionHeight = 19;
+// At most this many events wait in the queue; full-screen programs never take them.
+constexpr size_t queueLimit = 1024;
+// Headless, with nothing left in the script: turns without a picture before the window is closed.
+constexpr int stuckTurns = 100000;
+constexpr int idleTurnsPerEvent = 10;
+
+struct Window {
+    bool alive = false, shown = false;
+    WindowSpec spec;
+    display::Window* real = nullptr;
+    int clientWidth = 0, clientHeight = 0;
+    bool minimized = false, focused = false;
+    bool hasMode = false; // setdisplaymode was called and not undone
+    int modeWidth = 0, modeHeight = 0;
+};
+
+struct State {
+    std::string program = "program";
+    Settings settings;
+    Profile profile;
+    bool display = false; // SDL video is open
+    std::vector<Window> windows;
+    std::deque<WindowEvent> events;
+    std::vector<ScriptEvent> script; // without capture lines
+    size_t nextScript = 0;
+    std::set<int> captureFrames;
+    uint8_t scriptKeys[256] = {};
+    std::vector<int> taps;
+    bool closeRequested = false;
+    int pictures = 0;
+    int idleTurns = 0;
+    uint32_t steppedMs = 0;
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+    int cursorCount = 0;
+    bool captureBroken = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+Window* findwindow(HWND handle) {
+    auto index = reinterpret_cast<uintptr_t>(handle);
+    State& s = state();
+    if (index == 0 || index > s.windows.size() || !s.windows[index - 1].alive) return nullptr;
+    return &s.windows[index - 1];
+}
+
+HWND handleof(const Window& w) {
+    auto index = static_cast<uintptr_t>(&w - state().windows.data()) + 1;
+    return reinterpret_cast<HWND>(index);
+}
+
+// The window that script events act on: the first shown one.
+Window* scriptwindow() {
+    for (Window& w : state().windows)
+        if (w.alive && w.shown) return &w;
+    return nullptr;
+}
+
+void queue(const WindowEvent& event) {
+    State& s = state();
+    if (s.events.size() >= queueLimit) s.events.pop_front();
+    s.events.push_back(event);
+}
+
+void queuefor(Window* w, WindowEvent::Kind kind, int key = 0) {
+    if (!w) return;
+    WindowEvent event{kind, handleof(*w)};
+    event.width = w->clientWidth;
+    event.height = w->clientHeight;
+    event.key = key;
+    queue(event);
+}
+
+void printline(const std::string& text) {
+    std::string line = std::string(state().program) + ": " + text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void setclient(Window& w, int width, int height) {
+    w.clientWidth = width;
+    w.clientHeight = height;
+}
+
+void applykey(const ScriptEvent& e, Window* w) {
+    State& s = state();
+    if (e.kind == EventKind::Release) {
+        s.scriptKeys[e.key] = 0;
+        std::erase(s.taps, e.key);
+        queuefor(w, WindowEvent::KeyUp, e.key);
+        return;
+    }
+    s.scriptKeys[e.key] = 0x80;
+    if (e.kind == EventKind::Tap) s.taps.push_back(e.key);
+    queuefor(w, WindowEvent::KeyDown, e.key);
+}
+
+void applywindowevent(const ScriptEvent& e, Window& w) {
+    switch (e.kind) {
+    case EventKind::Resize:
+        w.minimized = false;
+        setclient(w, e.width, e.height);
+        if (w.real) display::setclientsize(w.real, e.width, e.height);
+        queuefor(&w, WindowEvent::Resized);
+        break;
+    case EventKind::Minimize:
+        w.minimized = true;
+        if (w.real) display::minimize(w.real);
+        queuefor(&w, WindowEvent::Minimized);
+        break;
+    case EventKind::Restore:
+        w.minimized = false;
+        if (w.real) display::restore(w.real);
+        queuefor(&w, WindowEvent::Restored);
+        break;
+    case EventKind::Blur:
+        w.focused = false;
+        queuefor(&w, WindowEvent::FocusLost);
+        break;
+    case EventKind::Focus:
+        w.focused = true;
+        queuefor(&w, WindowEvent::FocusGained);
+        break;
+    case EventKind::Close:
+        state().closeRequested = true;
+        queuefor(&w, WindowEvent::Close);
+        break;
+    default: break;
+    }
+}
+
+bool iskeyevent(const ScriptEvent& e) {
+    return e.kind == EventKind::Hold || e.kind == EventKind::Release || e.kind == EventKind::Tap;
+}
+
+// Fires the next script event if it can act now (window events wait for a shown window).
+bool firenext() {
+    State& s = state();
+    if (s.nextScript >= s.script.size()) return false;
+    const ScriptEvent& e = s.script[s.nextScript];
+    Window* w = scriptwindow();
+    if (!iskeyevent(e) && !w) return false;
+    ++s.nextScript;
+    if (iskeyevent(e)) applykey(e, w);
+    else applywindowevent(e, *w);
+    return true;
+}
+
+// Fires every event whose picture number says it is due: frame N once N - 1 pictures are shown.
+void firedue() {
+    State& s = state();
+    while (s.nextScript < s.script.size() &&
+           s.script[s.nextScript].frame <= s.pictures + 1 && firenext()) {
+    }
+}
+
+void endtaps() {
+    State& s = state();
+    Window* w = scriptwindow();
+    for (int key : s.taps) {
+        s.scriptKeys[key] = 0;
+        queuefor(w, WindowEvent::KeyUp, key);
+    }
+    s.taps.clear();
+}
+
+void capture(const uint32_t* xrgb, int width, int height, int pitchInPixels) {
+    State& s = state();
+    if (s.settings.captureDir.empty() || s.captureBroken) return;
+    if (!s.captureFrames.empty() && !s.captureFrames.count(s.pictures)) return;
+    std::string error;
+    if (!writepng(capturepath(s.settings.captureDir, s.pictures), xrgb, width, height,
+                  pitchInPixels, error)) {
+        printline(error + " (no further pictures are saved)");
+        s.captureBroken = true;
+    }
+}
+
+void failstart(const std::string& message, int status) {
+    printline(message);
+    std::exit(status);
+}
+
+bool displayavailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+void openrealdisplay() {
+    std::string error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!displayavailable() || !display::open(error))
+        failstart("no display to open a window on (" + error +
+                      "); set DEMO3D_HEADLESS=1 to run without one",
+                  1);
+    state().display = true;
+    std::atexit(finish);
+}
+
+void closewindows() {
+    for (Window& w : state().windows)
+        if (w.real) {
+            display::destroywindow(w.real);
+            w.real = nullptr;
+        }
+}
+
+Profile loadprofile(const Settings& settings) {
+    if (settings.profilePath.empty()) return builtinprofile();
+    std::string text, error;
+    Profile profile;
+    if (!readtextfile(settings.profilePath, text, error) ||
+        !parseprofile(text, settings.profilePath, profile, error) ||
+        !checkprofile(profile, settings.profilePath, error))
+        failstart(error, 2);
+    return profile;
+}
+
+std::vector<ScriptEvent> loadscript(const Settings& settings) {
+    std::vector<ScriptEvent> events;
+    if (settings.scriptPath.empty()) return events;
+    std::string text, error;
+    if (!readtextfile(settings.scriptPath, text, error) ||
+        !parsescript(text, settings.scriptPath, events, error))
+        failstart(error, 2);
+    return events;
+}
+
+Window* windowofid(uint32_t id) {
+    for (Window& w : state().windows)
+        if (w.alive && w.real && display::windowid(w.real) == id) return &w;
+    return nullptr;
+}
+
+// Brings one real event into the host's window state and the queue.
+void takeevent(const display::Event& e) {
+    Window* w = e.kind == display::Event::Quit ? scriptwindow() : windowofid(e.windowId);
+    switch (e.kind) {
+    case display::Event::Resized:
+        if (!w || w->hasMode) return;
+        setclient(*w, e.width, e.height);
+        queuefor(w, WindowEvent::Resized);
+        return;
+    case display::Event::Minimized:
+        if (w) w->minimized = true;
+        queuefor(w, WindowEvent::Minimized);
+        return;
+    case display::Event::Restored:
+        if (w) w->minimized = false;
+        queuefor(w, WindowEvent::Restored);
+        return;
+    case display::Event::FocusGained:
+    case display::Event::FocusLost:
+        if (w) w->focused = e.kind == display::Event::FocusGained;
+        queuefor(w, e.kind == display::Event::FocusGained ? WindowEvent::FocusGained
+                                                          : WindowEvent::FocusLost);
+        return;
+    case display::Event::Close:
+    case display::Event::Quit:
+        state().closeRequested = true;
+        queuefor(w, WindowEvent::Close);
+        return;
+    case display::Event::KeyDown:
+    case display::Event::KeyUp:
+        queuefor(w, e.kind == display::Event::KeyDown ? WindowEvent::KeyDown : WindowEvent::KeyUp,
+                 e.key);
+        return;
+    default: return;
+    }
+}
+
+} // namespace
+
+void startwith(const char* programName, const Settings& settings, const Profile& profile,
+               std::vector<ScriptEvent> script) {
+    closewindows();
+    State& s = state();
+    bool display = s.display;
+    s = State{};
+    s.display = display;
+    s.program = programName ? programName : "program";
+    s.settings = settings;
+    s.profile = profile;
+    for (const ScriptEvent& e : script)
+        if (e.kind == EventKind::Capture) s.captureFrames.insert(e.frame);
+        else s.script.push_back(e);
+    firedue();
+}
+
+void start(const char* programName) {
+    state().program = programName ? programName : "program";
+    Settings settings;
+    std::string error;
+    if (!readsettings(settings, error)) failstart(error, 2);
+    Profile profile = loadprofile(settings);
+    std::vector<ScriptEvent> script = loadscript(settings);
+    if (!settings.headless) openrealdisplay();
+    startwith(programName, settings, profile, std::move(script));
+}
+
+void finish() {
+    closewindows();
+    if (state().display) display::close();
+    state().display = false;
+}
+
+const char* programname() { return state().program.c_str(); }
+const Settings& settings() { return state().settings; }
+const Profile& profile() { return state().profile; }
+bool hasdisplay() { return state().display; }
+
+HWND createwindow(const WindowSpec& spec) {
+    State& s = state();
+    Window w;
+    w.alive = true;
+    w.spec = spec;
+    int frameWidth = spec.border ? 2 * frameSide : 0;
+    int frameHeight = spec.border ? 2 * frameSide + captionHeight : 0;
+    setclient(w, std::max(spec.width - frameWidth, 0), std::max(spec.height - frameHeight, 0));
+    if (s.display) {
+        bool placed = spec.x != INT_MIN || spec.y != INT_MIN;
+        int x = placed ? spec.x + (spec.border ? frameSide : 0) : INT_MIN;
+        int y = placed ? spec.y + (spec.border ? frameSide + captionHeight : 0) : INT_MIN;
+        w.real = display::createwindow(spec.caption, x, y, w.clientWidth, w.clientHeight,
+                                       spec.border, spec.resizable);
+    }
+    s.windows.push_back(w);
+    return handleof(s.windows.back());
+}
+
+void showwindow(HWND handle) {
+    Window* w = findwindow(handle);
+    if (!w) return;
+    if (!w->shown) w->focused = true;
+    w->shown = true;
+    if (w->real) display::showwindow(w->real);
+    firedue();
+}
+
+void destroywindow(HWND handle) {
+    Window* w = findwindow(handle);
+    if (!w) return;
+    if (w->real) display::destroywindow(w->real);
+    *w = Window{};
+}
+
+void setcaption(HWND handle, const std::string& caption) {
+    Window* w = findwindow(handle);
+    if (!w) return;
+    w->spec.caption = caption;
+    if (w->real) display::setcaption(w->real, caption);
+}
+
+void clientsize(HWND handle, int& width, int& height) {
+    Window* w = findwindow(handle);
+    width = height = 0;
+    if (!w || w->minimized) return;
+    width = w->hasMode ? w->modeWidth : w->clientWidth;
+    height = w->hasMode ? w->modeHeight : w->clientHeight;
+}
+
+POINT clienttoscreen(HWND handle, POINT point) {
+    Window* w = findwindow(handle);
+    if (!w) return point;
+    int x = 0, y = 0;
+    if (w->real) {
+        display::clientposition(w->real, x, y);
+    } else if (!w->hasMode && w->spec.x != INT_MIN) {
+        x = w->spec.x + (w->spec.border ? frameSide : 0);
+        y = w->spec.y + (w->spec.border ? frameSide + captionHeight : 0);
+    }
+    if (w->hasMode && !state().settings.windowed) x = y = 0;
+    return POINT{point.x + x, point.y + y};
+}
+
+bool isminimized(HWND handle) {
+    int width, height;
+    clientsize(handle, width, height);
+    return findwindow(handle) && (width == 0 || height == 0);
+}
+
+bool isforeground(HWND handle) {
+    Window* w = findwindow(handle);
+    return w && w->shown && w->focused && !isminimized(handle);
+}
+
+void setdisplaymode(HWND handle, int width, int height, int /*bits*/) {
+    Window* w = findwindow(handle);
+    if (!w) return;
+    w->hasMode = true;
+    w->modeWidth = width;
+    w->modeHeight = height;
+    if (!w->real) return;
+    if (state().settings.windowed) display::setclientsize(w->real, width, height);
+    else display::setfullscreen(w->real, true);
+}
+
+void restoredisplay(HWND handle) {
+    Window* w = findwindow(handle);
+    if (!w || !w->hasMode) return;
+    w->hasMode = false;
+    if (!w->real) return;
+    if (state().settings.windowed) display::setclientsize(w->real, w->clientWidth, w->clientHeight);
+    else display::setfullscreen(w->real, false);
+}
+
+void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitchInPixels) {
+    State& s = state();
+    Window* w = findwindow(handle);
+    if (w && w->real)
+        display::present(w->real, xrgb, width, height, pitchInPixels,
+                         w->hasMode && !s.settings.windowed);
+    ++s.pictures;
+    capture(xrgb, width, height, pitchInPixels);
+    if (s.settings.steppedClock) s.steppedMs += s.settings.stepMs;
+    endtaps();
+    s.idleTurns = 0;
+    firedue();
+    if (s.display) pumpevents();
+}
+
+int picturecount() { return state().pictures; }
+
+void pumpevents() {
+    State& s = state();
+    firedue();
+    if (!s.display) return;
+    display::Event e;
+    while (display::pollevent(e)) takeevent(e);
+}
+
+bool nextevent(WindowEvent& event) {
+    State& s = state();
+    if (s.events.empty()) return false;
+    event = s.events.front();
+    s.events.pop_front();
+    return true;
+}
+
+void keyboardstate(uint8_t keys[256]) {
+    State& s = state();
+    std::memset(keys, 0, 256);
+    if (s.display) {
+        pumpevents();
+        display::addkeys(keys);
+    }
+    for (int i = 0; i < 256; ++i) keys[i] |= s.scriptKeys[i];
+    if (s.closeRequested) keys[1] |= 0x80; // DIK_ESCAPE
+}
+
+void loopturn() {
+    State& s = state();
+    ++s.idleTurns;
+    firedue();
+    bool scriptLeft = s.nextScript < s.script.size();
+    if (scriptLeft && s.idleTurns >= idleTurnsPerEvent) {
+        if (firenext()) s.idleTurns = 0;
+    } else if (!scriptLeft && !s.display && s.idleTurns >= stuckTurns && !s.closeRequested) {
+        printline("no picture for " + std::to_string(stuckTurns) +
+                  " turns and nothing left in the script: closing the window");
+        Window* w = scriptwindow();
+        s.closeRequested = true;
+        queuefor(w, WindowEvent::Close);
+    }
+}
+
+uint32_t milliseconds() {
+    State& s = state();
+    if (s.settings.steppedClock) return s.steppedMs;
+    auto elapsed = std::chrono::steady_clock::now() - s.startTime;
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void messagebox(const std::string& text, const std::string& caption) {
+    printline(text);
+    State& s = state();
+    if (s.display && s.script.empty() && s.settings.scriptPath.empty())
+        display::messagebox(text, caption);
+}
+
+void setcursorvisible(bool visible) {
+    if (state().display) display::showcursor(visible);
+}
+
+} // namespace host

@@ -1,0 +1,80 @@
+#include "platform/host/settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+namespace {
+
+using Lookup = const char* (*)(const char*);
+
+std::string valueof(Lookup lookup, const char* name) {
+    const char* value = lookup(name);
+    return value ? value : "";
+}
+
+bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error) {
+    std::string value = valueof(lookup, name);
+    if (value.empty() || value == "0") {
+        on = false;
+        return true;
+    }
+    if (value == "1") {
+        on = true;
+        return true;
+    }
+    error = std::string(name) + ": '" + value + "' is neither 1 (on) nor 0 (off)";
+    return false;
+}
+
+bool readcapturedir(Lookup lookup, std::string& dir, std::string& error) {
+    dir = valueof(lookup, "DEMO3D_CAPTURE");
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "DEMO3D_CAPTURE: cannot use or create the folder '" + dir + "'" +
+                (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    return true;
+}
+
+// "step:MS" with MS a whole number from 1 to 2^32-1.
+bool readclock(Lookup lookup, Settings& settings, std::string& error) {
+    std::string value = valueof(lookup, "DEMO3D_CLOCK");
+    if (value.empty()) return true;
+    const std::string prefix = "step:";
+    std::string digits = value.compare(0, prefix.size(), prefix) == 0 ? value.substr(prefix.size()) : "";
+    bool valid = !digits.empty() && digits.size() <= 10 &&
+                 digits.find_first_not_of("0123456789") == std::string::npos;
+    unsigned long long ms = valid ? std::stoull(digits) : 0;
+    if (!valid || ms == 0 || ms > UINT32_MAX) {
+        error = "DEMO3D_CLOCK: '" + value +
+                "' is not step:MS with MS a positive whole number of milliseconds";
+        return false;
+    }
+    settings.steppedClock = true;
+    settings.stepMs = static_cast<uint32_t>(ms);
+    return true;
+}
+
+const char* environmentlookup(const char* name) { return std::getenv(name); }
+
+} // namespace
+
+bool readsettingsfrom(Lookup lookup, Settings& settings, std::string& error) {
+    settings = Settings{};
+    settings.scriptPath = valueof(lookup, "DEMO3D_SCRIPT");
+    settings.profilePath = valueof(lookup, "DEMO3D_PROFILE");
+    return readswitch(lookup, "DEMO3D_HEADLESS", settings.headless, error) &&
+           readswitch(lookup, "DEMO3D_WINDOWED", settings.windowed, error) &&
+           readcapturedir(lookup, settings.captureDir, error) && readclock(lookup, settings, error);
+}
+
+bool readsettings(Settings& settings, std::string& error) {
+    return readsettingsfrom(environmentlookup, settings, error);
+}
+
+} // namespace host

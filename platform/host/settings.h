@@ -1,0 +1,29 @@
+// The environment settings that steer the host: headless runs, windowed full-screen programs,
+// captures, scripts, the stepped clock and the machine profile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct Settings {
+    bool headless = false;   // DEMO3D_HEADLESS=1: no window, no display
+    bool windowed = false;   // DEMO3D_WINDOWED=1: full-screen programs get a mode-sized window
+    std::string captureDir;  // DEMO3D_CAPTURE: where pictures go as PNG ("" = no capture)
+    std::string scriptPath;  // DEMO3D_SCRIPT: the event script ("" = none)
+    std::string profilePath; // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
+    bool steppedClock = false; // DEMO3D_CLOCK=step:MS
+    uint32_t stepMs = 0;       // milliseconds added per presented picture when steppedClock
+};
+
+// Fills settings from the environment. A switch is "1" (on) or "0" (off); unset or empty is off.
+// DEMO3D_CAPTURE's folder is created when missing. On a value that cannot be used, returns false
+// with error = "VARIABLE: what is wrong".
+bool readsettings(Settings& settings, std::string& error);
+
+// The same, reading variables through lookup (name -> value, nullptr when unset), for tests.
+bool readsettingsfrom(const char* (*lookup)(const char* name), Settings& settings,
+                      std::string& error);
+
+} // namespace host
