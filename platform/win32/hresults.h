@@ -29,6 +29,7 @@ constexpr HRESULT DDERR_SURFACELOST = makeddhresult(450);
 constexpr HRESULT DDERR_SURFACENOTATTACHED = makeddhresult(480);
 constexpr HRESULT DDERR_TOOBIGSIZE = makeddhresult(500);
 constexpr HRESULT DDERR_NOTFLIPPABLE = makeddhresult(582);
+constexpr HRESULT DDERR_NOPALETTEATTACHED = makeddhresult(580);
 constexpr HRESULT DDERR_NOTPALETTIZED = makeddhresult(589);
 constexpr HRESULT DDERR_DCALREADYCREATED = makeddhresult(620);
 constexpr HRESULT DDERR_NODC = makeddhresult(585);
@@ -84,6 +85,7 @@ constexpr HRESULT DIERR_DEVICENOTREG = hresult(0x80040154);
     X(DDERR_SURFACENOTATTACHED, "The surface is not attached.")                                    \
     X(DDERR_TOOBIGSIZE, "The requested size is too large.")                                        \
     X(DDERR_NOTFLIPPABLE, "The surface is not part of a flip chain.")                              \
+    X(DDERR_NOPALETTEATTACHED, "No palette is attached.")                                          \
     X(DDERR_NOTPALETTIZED, "The surface is not palettised.")                                       \
     X(DDERR_DCALREADYCREATED, "A device context already exists for the surface.")                  \
     X(DDERR_NODC, "No device context exists for the surface.")                                     \
