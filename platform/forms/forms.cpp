@@ -1,0 +1,208 @@
+#include "platform/forms/forms.h"
+
+#include "platform/host/host.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/hresults.h"
+#include "platform/win32/process.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace forms {
+namespace {
+
+// Thrown by a Resize dispatched inside another Resize handler; the outer dispatch catches it
+// and runs the handler again for the form's new state, so rebuilds never nest.
+struct ResizeRestart {
+    Form* form;
+};
+
+struct Runtime {
+    std::vector<Form*> forms; // every form shown, by window
+    int resizeDepth = 0;      // Resize handlers running
+};
+
+Runtime& runtime() {
+    static Runtime r;
+    return r;
+}
+
+Form* formofwindow(HWND window) {
+    for (Form* form : runtime().forms)
+        if (form->hWnd == window) return form;
+    return nullptr;
+}
+
+void fireresize(Form& form) {
+    Runtime& r = runtime();
+    if (r.resizeDepth > 0) throw ResizeRestart{&form};
+    Form* target = &form;
+    ++r.resizeDepth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{r.resizeDepth};
+    for (;;) {
+        try {
+            if (target->Resize) target->Resize();
+            return;
+        } catch (const ResizeRestart& restart) {
+            target = restart.form;
+        }
+    }
+}
+
+int shiftstate() {
+    uint8_t keys[256];
+    host::keyboardstate(keys);
+    bool shift = (keys[0x2A] | keys[0x36]) & 0x80, control = (keys[0x1D] | keys[0x9D]) & 0x80,
+         alt = (keys[0x38] | keys[0xB8]) & 0x80;
+    return (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);
+}
+
+// Fires Resize when the client size or the window state differs from what the form last saw.
+void sizechanged(Form& form) {
+    float oldWidth = form.ScaleWidth, oldHeight = form.ScaleHeight;
+    int oldState = form.WindowState;
+    refreshsize(form);
+    if (form.ScaleWidth != oldWidth || form.ScaleHeight != oldHeight ||
+        form.WindowState != oldState)
+        fireresize(form);
+}
+
+void closeform(Form& form) {
+    if (form.Close) {
+        auto close = std::move(form.Close);
+        form.Close = nullptr;
+        close();
+    }
+    endprogram(0);
+}
+
+void dispatch(const host::WindowEvent& event) {
+    Form* form = formofwindow(event.window);
+    if (!form) return;
+    switch (event.kind) {
+    case host::WindowEvent::Resized:
+    case host::WindowEvent::Minimized:
+    case host::WindowEvent::Restored: sizechanged(*form); break;
+    case host::WindowEvent::KeyDown:
+        if (form->KeyDown) form->KeyDown(host::virtualkey(event.key), shiftstate());
+        break;
+    case host::WindowEvent::Close: closeform(*form); break;
+    default: break;
+    }
+}
+
+host::WindowSpec specof(const Form& form) {
+    host::WindowSpec spec;
+    spec.caption = form.Caption;
+    bool manual = form.StartUpPosition == 0;
+    spec.x = manual ? twipstopixels(form.Left) : INT_MIN;
+    spec.y = manual ? twipstopixels(form.Top) : INT_MIN;
+    spec.width = twipstopixels(form.Width);
+    spec.height = twipstopixels(form.Height);
+    spec.border = form.BorderStyle != 0;
+    spec.resizable = form.BorderStyle == 2 || form.BorderStyle == 5;
+    return spec;
+}
+
+void report(HRESULT code, const std::string& text) {
+    char line[64];
+    std::snprintf(line, sizeof line, "run-time error 0x%08X (", static_cast<unsigned>(code));
+    const char* name = hresultname(code);
+    host::messagebox(std::string(line) + (name[0] ? name : "unknown") + "): " + text,
+                     host::programname());
+}
+
+} // namespace
+
+int twipstopixels(int twips) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
+}
+
+void refreshsize(Form& form) {
+    if (!form.hWnd) return;
+    int width = 0, height = 0;
+    host::clientsize(form.hWnd, width, height);
+    bool minimized = host::isminimized(form.hWnd) || width == 0 || height == 0;
+    form.WindowState = minimized ? 1 : (form.WindowState == 1 ? 0 : form.WindowState);
+    float unit = form.ScaleMode == 3 ? 1.0f : static_cast<float>(twipsPerPixel);
+    form.ScaleWidth = static_cast<float>(width) * unit;
+    form.ScaleHeight = static_cast<float>(height) * unit;
+}
+
+void setscalemode(Form& form, int scaleMode) {
+    form.ScaleMode = scaleMode;
+    refreshsize(form);
+}
+
+void show(Form& form) {
+    bool first = !form.hWnd;
+    if (first) {
+        form.hWnd = host::createwindow(specof(form));
+        runtime().forms.push_back(&form);
+    }
+    host::showwindow(form.hWnd);
+    form.Visible = true;
+    refreshsize(form);
+    if (first) fireresize(form);
+}
+
+void doevents() {
+    host::pumpevents();
+    host::loopturn();
+    host::WindowEvent event;
+    while (host::nextevent(event)) dispatch(event);
+}
+
+void messageloop() {
+    for (;;) doevents();
+}
+
+std::string apppath() { return programfolder(); }
+
+uint32_t RGB(int r, int g, int b) {
+    return static_cast<uint32_t>(r & 0xFF) + 256u * static_cast<uint32_t>(g & 0xFF) +
+           65536u * static_cast<uint32_t>(b & 0xFF);
+}
+
+int MsgBox(const std::string& text) {
+    host::messagebox(text, host::programname());
+    return 1;
+}
+
+void endprogram(int status) {
+    std::fflush(stdout);
+    throw ProgramEnd{status};
+}
+
+int runstarted(std::function<void()> main) {
+    int status = 0;
+    try {
+        main();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const RuntimeError& error) {
+        report(error.code(), hresulttext(error.code()));
+        status = 1;
+    } catch (const std::exception& error) {
+        report(E_FAIL, error.what());
+        status = 1;
+    }
+    runtime() = Runtime{};
+    std::fflush(stdout);
+    return status;
+}
+
+int runprogram(const char* name, std::function<void()> main) {
+    host::start(name);
+    int status = runstarted(std::move(main));
+    host::finish();
+    return status;
+}
+
+} // namespace forms

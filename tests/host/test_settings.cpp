@@ -1,0 +1,79 @@
+#include "platform/host/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+std::map<std::string, std::string> environment;
+
+const char* fakelookup(const char* name) {
+    auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+bool read(const std::map<std::string, std::string>& variables, host::Settings& settings,
+          std::string& error) {
+    environment = variables;
+    return host::readsettingsfrom(fakelookup, settings, error);
+}
+
+TEST(Settings, UnsetMeansDefaults) {
+    host::Settings s;
+    std::string error;
+    ASSERT_TRUE(read({}, s, error)) << error;
+    EXPECT_FALSE(s.headless);
+    EXPECT_FALSE(s.windowed);
+    EXPECT_FALSE(s.steppedClock);
+    EXPECT_EQ(s.captureDir, "");
+    EXPECT_EQ(s.scriptPath, "");
+    EXPECT_EQ(s.profilePath, "");
+}
+
+TEST(Settings, GoodValues) {
+    std::string dir = (std::filesystem::temp_directory_path() / "demo3d_settings_capture/a/b").string();
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "demo3d_settings_capture");
+    host::Settings s;
+    std::string error;
+    ASSERT_TRUE(read({{"DEMO3D_HEADLESS", "1"},
+                      {"DEMO3D_WINDOWED", "0"},
+                      {"DEMO3D_CAPTURE", dir},
+                      {"DEMO3D_SCRIPT", "run.script"},
+                      {"DEMO3D_PROFILE", "machine.profile"},
+                      {"DEMO3D_CLOCK", "step:16"}},
+                     s, error))
+        << error;
+    EXPECT_TRUE(s.headless);
+    EXPECT_FALSE(s.windowed);
+    EXPECT_EQ(s.captureDir, dir);
+    EXPECT_TRUE(std::filesystem::is_directory(dir)) << "the capture folder is created";
+    EXPECT_EQ(s.scriptPath, "run.script");
+    EXPECT_EQ(s.profilePath, "machine.profile");
+    EXPECT_TRUE(s.steppedClock);
+    EXPECT_EQ(s.stepMs, 16u);
+}
+
+TEST(Settings, BadValuesNameTheVariable) {
+    struct Case {
+        const char* variable;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"DEMO3D_HEADLESS", "yes"},      {"DEMO3D_HEADLESS", "2"},
+        {"DEMO3D_WINDOWED", "true"},     {"DEMO3D_CLOCK", "step:0"},
+        {"DEMO3D_CLOCK", "step:"},       {"DEMO3D_CLOCK", "step:-5"},
+        {"DEMO3D_CLOCK", "step:1.5"},    {"DEMO3D_CLOCK", "16"},
+        {"DEMO3D_CLOCK", "step:99999999999"},
+        {"DEMO3D_CAPTURE", "/proc/version/sub"},
+    };
+    for (const Case& c : cases) {
+        host::Settings s;
+        std::string error;
+        EXPECT_FALSE(read({{c.variable, c.value}}, s, error)) << c.variable << "=" << c.value;
+        EXPECT_EQ(error.rfind(std::string(c.variable) + ": ", 0), 0u) << error;
+    }
+}
+
+} // namespace
