@@ -42,18 +42,23 @@ template <class Stored>
 int testspanwith(Stored* stored, Compare func, bool write, const uint32_t* z, uint8_t* live,
                  int n) {
     switch (func) {
-    case Compare::Never: return testspan(stored, write, z, live, n, Never{});
-    case Compare::Less: return testspan(stored, write, z, live, n, std::less<uint32_t>{});
-    case Compare::Equal: return testspan(stored, write, z, live, n, std::equal_to<uint32_t>{});
+    case Compare::Never:
+        return testspan(stored, write, z, live, n, Never{});
+    case Compare::Less:
+        return testspan(stored, write, z, live, n, std::less<uint32_t>{});
+    case Compare::Equal:
+        return testspan(stored, write, z, live, n, std::equal_to<uint32_t>{});
     case Compare::LessEqual:
         return testspan(stored, write, z, live, n, std::less_equal<uint32_t>{});
-    case Compare::Greater: return testspan(stored, write, z, live, n, std::greater<uint32_t>{});
+    case Compare::Greater:
+        return testspan(stored, write, z, live, n, std::greater<uint32_t>{});
     case Compare::NotEqual:
         return testspan(stored, write, z, live, n, std::not_equal_to<uint32_t>{});
     case Compare::GreaterEqual:
         return testspan(stored, write, z, live, n, std::greater_equal<uint32_t>{});
     case Compare::Always:
-    default: return testspan(stored, write, z, live, n, Always{});
+    default:
+        return testspan(stored, write, z, live, n, Always{});
     }
 }
 

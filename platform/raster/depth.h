@@ -11,7 +11,9 @@ namespace raster {
 double depthscale(int bits);
 
 // True when the buffer holds one uint16 per pixel (bits <= 16), else one uint32.
-inline bool depthis16(int bits) { return bits <= 16; }
+inline bool depthis16(int bits) {
+    return bits <= 16;
+}
 
 // Compares the n fragment depths z[] with the stored depths starting at row (the address of the
 // first pixel) and sets live[i] to 1 where the test passes, 0 where it fails; with write, stores

@@ -32,13 +32,17 @@ void fillrect(const PixelBuffer& buffer, int left, int top, int right, int botto
     if (!buffer.pixels || bytes == 0) return;
     if (!cliprect(left, top, right, bottom, buffer.width, buffer.height, r)) return;
     switch (bytes) {
-    case 1: return fillrows(buffer.pixels, buffer.pitch, r, uint8_t(raw));
-    case 2: return fillrows(buffer.pixels, buffer.pitch, r, uint16_t(raw));
-    case 4: return fillrows(buffer.pixels, buffer.pitch, r, raw);
+    case 1:
+        return fillrows(buffer.pixels, buffer.pitch, r, uint8_t(raw));
+    case 2:
+        return fillrows(buffer.pixels, buffer.pitch, r, uint16_t(raw));
+    case 4:
+        return fillrows(buffer.pixels, buffer.pitch, r, raw);
     default:
         for (int y = r.top; y < r.bottom; ++y) {
             uint8_t* row = buffer.pixels + ptrdiff_t(y) * buffer.pitch;
-            for (int x = r.left; x < r.right; ++x) detail::storebytes(row + x * 3, 3, raw);
+            for (int x = r.left; x < r.right; ++x)
+                detail::storebytes(row + x * 3, 3, raw);
         }
     }
 }

@@ -19,8 +19,8 @@ constexpr int kSpanMax = 64;
 // shadefragments. Only the fields the pipeline uses need be filled.
 struct Fragments {
     int n = 0;
-    uint32_t color[kSpanMax];    // diffuse, 0xAARRGGBB
-    uint32_t specular[kSpanMax]; // 0x00RRGGBB (used with Pipeline::specular)
+    uint32_t color[kSpanMax];       // diffuse, 0xAARRGGBB
+    uint32_t specular[kSpanMax];    // 0x00RRGGBB (used with Pipeline::specular)
     float u[kSpanMax], v[kSpanMax]; // texture coordinates (used when textured)
     uint32_t depth[kSpanMax];       // stored-depth values (used with depthTest)
     uint8_t live[kSpanMax];         // set by the depth test
@@ -61,8 +61,8 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
     const int n = f.n;
     const uint8_t* mask = nullptr;
     if (p.depthTest) {
-        uint8_t* zrow = p.depth.data + ptrdiff_t(y) * p.depth.pitch +
-                        ptrdiff_t(x) * (p.depth16 ? 2 : 4);
+        uint8_t* zrow =
+            p.depth.data + ptrdiff_t(y) * p.depth.pitch + ptrdiff_t(x) * (p.depth16 ? 2 : 4);
         if (depthtestspan(zrow, p.depth16, p.depthFunc, p.depthWrite, f.depth, f.live, n) == 0)
             return;
         mask = f.live;
@@ -73,8 +73,8 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
         combinetexture(p.modulate, texel, f.color, n);
     }
     if (p.specular) addspecular(f.specular, f.color, n);
-    uint8_t* row = p.color.pixels + ptrdiff_t(y) * p.color.pitch +
-                   ptrdiff_t(x) * PixelTraits<F>::bytes;
+    uint8_t* row =
+        p.color.pixels + ptrdiff_t(y) * p.color.pitch + ptrdiff_t(x) * PixelTraits<F>::bytes;
     if (p.blend) {
         uint32_t dst[kSpanMax];
         loadargbspan<F>(row, n, dst, p.color.palette);

@@ -12,15 +12,17 @@ namespace {
 // The line in terms of its major axis a (one pixel per step) and minor axis b.
 struct LineSetup {
     bool xmajor = true;
-    double a0 = 0, da = 0; // start and extent along the major axis
-    double b0 = 0, db = 0; // start and extent along the minor axis
+    double a0 = 0, da = 0;        // start and extent along the major axis
+    double b0 = 0, db = 0;        // start and extent along the minor axis
     int64_t first = 0, last = -1; // major-axis pixels to visit, inside the clip rectangle
     int64_t minorLo = 0, minorHi = -1;
     bool perspective = false;
     SampleFn sample = nullptr;
 };
 
-int64_t nearestpixel(double c) { return int64_t(std::floor(c + 0.5)); }
+int64_t nearestpixel(double c) {
+    return int64_t(std::floor(c + 0.5));
+}
 
 LineSetup setupline(const Pipeline& p, const Vertex& v0, const Vertex& v1) {
     LineSetup s;

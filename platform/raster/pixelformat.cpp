@@ -33,8 +33,7 @@ Format formatfrommasks(uint32_t flags, uint32_t bitCount, uint32_t r, uint32_t g
         {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, Format::ARGB8888},
     };
     for (const Layout& l : layouts)
-        if (l.bits == bitCount && l.r == r && l.g == g && l.b == b && l.a == alpha)
-            return l.format;
+        if (l.bits == bitCount && l.r == r && l.g == g && l.b == b && l.a == alpha) return l.format;
     return Format::Unknown;
 }
 

@@ -105,8 +105,8 @@ inline void storebytes(uint8_t* p, int bytes, uint32_t raw) {
 }
 
 // A direct-colour layout: channel widths and shifts (width 0: channel absent).
-template <int Bytes, int RBits, int RShift, int GBits, int GShift, int BBits, int BShift,
-          int ABits, int AShift>
+template <int Bytes, int RBits, int RShift, int GBits, int GShift, int BBits, int BShift, int ABits,
+          int AShift>
 struct PackedLayout {
     static constexpr int bytes = Bytes;
     static constexpr bool alpha = ABits > 0;
@@ -169,14 +169,29 @@ template <Format F> using FormatTag = std::integral_constant<Format, F>;
 // for P8 and Unknown.
 template <class Fn> bool withdirectformat(Format f, Fn&& fn) {
     switch (f) {
-    case Format::RGB565: fn(FormatTag<Format::RGB565>{}); return true;
-    case Format::XRGB1555: fn(FormatTag<Format::XRGB1555>{}); return true;
-    case Format::ARGB1555: fn(FormatTag<Format::ARGB1555>{}); return true;
-    case Format::ARGB4444: fn(FormatTag<Format::ARGB4444>{}); return true;
-    case Format::RGB888: fn(FormatTag<Format::RGB888>{}); return true;
-    case Format::XRGB8888: fn(FormatTag<Format::XRGB8888>{}); return true;
-    case Format::ARGB8888: fn(FormatTag<Format::ARGB8888>{}); return true;
-    default: return false;
+    case Format::RGB565:
+        fn(FormatTag<Format::RGB565>{});
+        return true;
+    case Format::XRGB1555:
+        fn(FormatTag<Format::XRGB1555>{});
+        return true;
+    case Format::ARGB1555:
+        fn(FormatTag<Format::ARGB1555>{});
+        return true;
+    case Format::ARGB4444:
+        fn(FormatTag<Format::ARGB4444>{});
+        return true;
+    case Format::RGB888:
+        fn(FormatTag<Format::RGB888>{});
+        return true;
+    case Format::XRGB8888:
+        fn(FormatTag<Format::XRGB8888>{});
+        return true;
+    case Format::ARGB8888:
+        fn(FormatTag<Format::ARGB8888>{});
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -193,7 +208,8 @@ template <class Fn> bool withformat(Format f, Fn&& fn) {
 template <Format F>
 inline void loadargbspan(const uint8_t* row, int n, uint32_t* out, const uint32_t* palette) {
     using T = PixelTraits<F>;
-    for (int i = 0; i < n; ++i) out[i] = T::toargb(T::load(row + i * T::bytes), palette);
+    for (int i = 0; i < n; ++i)
+        out[i] = T::toargb(T::load(row + i * T::bytes), palette);
 }
 
 // Writes n 0xAARRGGBB colours to row; with a mask, only the pixels whose mask byte is non-zero.
@@ -205,7 +221,8 @@ inline void storeargbspan(uint8_t* row, int n, const uint32_t* argb, const uint8
             if (mask[i]) T::store(row + i * T::bytes, T::fromargb(argb[i]));
         return;
     }
-    for (int i = 0; i < n; ++i) T::store(row + i * T::bytes, T::fromargb(argb[i]));
+    for (int i = 0; i < n; ++i)
+        T::store(row + i * T::bytes, T::fromargb(argb[i]));
 }
 
 } // namespace raster

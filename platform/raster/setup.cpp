@@ -36,7 +36,9 @@ int64_t floordiv(int64_t n, int64_t d) { // d > 0
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-int64_t ceildiv(int64_t n, int64_t d) { return -floordiv(-n, d); } // d > 0
+int64_t ceildiv(int64_t n, int64_t d) {
+    return -floordiv(-n, d);
+} // d > 0
 
 // The plane through three attribute values at the (snapped) vertex positions, relative to p0.
 Plane makeplane(const double (&x)[3], const double (&y)[3], double area2, double f0, double f1,
@@ -54,7 +56,9 @@ Plane constantplane(double value) {
     return p;
 }
 
-double evaluate(const Plane& p, double dx, double dy) { return p.value + p.dx * dx + p.dy * dy; }
+double evaluate(const Plane& p, double dx, double dy) {
+    return p.value + p.dx * dx + p.dy * dy;
+}
 
 // Texels per pixel at the triangle's centroid, the larger of the two screen directions.
 double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double (&y)[3],
@@ -76,11 +80,13 @@ double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double
     return std::max(std::hypot(dudx * w, dvdx * h), std::hypot(dudy * w, dvdy * h));
 }
 
-// base + i * step for i < n, times w[i] when w is given.
-void fillattribute(float base, float step, const float* w, int n, float* out) {
-    for (int i = 0; i < n; ++i) out[i] = base + step * float(i);
+// base + (offset + i) * step for i < n, times w[i] when w is given.
+void fillattribute(float base, float step, int offset, const float* w, int n, float* out) {
+    for (int i = 0; i < n; ++i)
+        out[i] = base + step * float(offset + i);
     if (w)
-        for (int i = 0; i < n; ++i) out[i] *= w[i];
+        for (int i = 0; i < n; ++i)
+            out[i] *= w[i];
 }
 
 } // namespace
@@ -95,15 +101,16 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     if (!usablevertex(v0) || !usablevertex(v1) || !usablevertex(v2)) return false;
     const Vertex* v[3] = {&v0, &v1, &v2};
     Point pt[3] = {snap(v0), snap(v1), snap(v2)};
-    int64_t area2 = (pt[1].x - pt[0].x) * (pt[2].y - pt[0].y) -
-                    (pt[1].y - pt[0].y) * (pt[2].x - pt[0].x);
+    int64_t area2 =
+        (pt[1].x - pt[0].x) * (pt[2].y - pt[0].y) - (pt[1].y - pt[0].y) * (pt[2].x - pt[0].x);
     if (area2 == 0) return false;
     if (area2 < 0) {
         std::swap(pt[1], pt[2]);
         std::swap(v[1], v[2]);
         area2 = -area2;
     }
-    for (int i = 0; i < 3; ++i) s.edges[i] = makeedge(pt[i], pt[(i + 1) % 3]);
+    for (int i = 0; i < 3; ++i)
+        s.edges[i] = makeedge(pt[i], pt[(i + 1) % 3]);
 
     const int64_t minY = std::min({pt[0].y, pt[1].y, pt[2].y});
     const int64_t maxY = std::max({pt[0].y, pt[1].y, pt[2].y});
@@ -154,8 +161,7 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     return true;
 }
 
-bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int& left,
-                int& right) {
+bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int& left, int& right) {
     int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
     const int64_t Y = int64_t(y) << kSubpixelBits;
     for (const Edge& e : s.edges) {
@@ -177,38 +183,45 @@ bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int&
 
 void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fragments& f) {
     const int n = f.n;
-    const double px = x - s.x0, py = y - s.y0;
+    // Values are stepped from the start of the aligned column group holding x, so that a
+    // pixel's value depends only on its position, not on where clipping starts the span.
+    const int origin = x & ~(kSpanMax - 1), offset = x - origin;
+    const double px = origin - s.x0, py = y - s.y0;
     auto base = [&](int k) { return float(evaluate(s.planes[k], px, py)); };
     auto step = [&](int k) { return float(s.planes[k].dx); };
 
     float w[kSpanMax];
     if (s.perspectiveColor || s.perspectiveTexture) {
         const float q = base(kRhw), dq = step(kRhw);
-        for (int i = 0; i < n; ++i) w[i] = 1.0f / (q + dq * float(i));
+        for (int i = 0; i < n; ++i)
+            w[i] = 1.0f / (q + dq * float(offset + i));
     }
     const float* colorWeight = s.perspectiveColor ? w : nullptr;
 
     float r[kSpanMax], g[kSpanMax], b[kSpanMax], a[kSpanMax];
-    fillattribute(base(kR), step(kR), colorWeight, n, r);
-    fillattribute(base(kG), step(kG), colorWeight, n, g);
-    fillattribute(base(kB), step(kB), colorWeight, n, b);
-    fillattribute(base(kA), step(kA), colorWeight, n, a);
-    for (int i = 0; i < n; ++i) f.color[i] = packcolor(r[i], g[i], b[i], a[i]);
+    fillattribute(base(kR), step(kR), offset, colorWeight, n, r);
+    fillattribute(base(kG), step(kG), offset, colorWeight, n, g);
+    fillattribute(base(kB), step(kB), offset, colorWeight, n, b);
+    fillattribute(base(kA), step(kA), offset, colorWeight, n, a);
+    for (int i = 0; i < n; ++i)
+        f.color[i] = packcolor(r[i], g[i], b[i], a[i]);
 
     if (p.specular) {
-        fillattribute(base(kSpecR), step(kSpecR), colorWeight, n, r);
-        fillattribute(base(kSpecG), step(kSpecG), colorWeight, n, g);
-        fillattribute(base(kSpecB), step(kSpecB), colorWeight, n, b);
-        for (int i = 0; i < n; ++i) f.specular[i] = packcolor(r[i], g[i], b[i], 0.0f);
+        fillattribute(base(kSpecR), step(kSpecR), offset, colorWeight, n, r);
+        fillattribute(base(kSpecG), step(kSpecG), offset, colorWeight, n, g);
+        fillattribute(base(kSpecB), step(kSpecB), offset, colorWeight, n, b);
+        for (int i = 0; i < n; ++i)
+            f.specular[i] = packcolor(r[i], g[i], b[i], 0.0f);
     }
     if (p.textured) {
         const float* texWeight = s.perspectiveTexture ? w : nullptr;
-        fillattribute(base(kU), step(kU), texWeight, n, f.u);
-        fillattribute(base(kV), step(kV), texWeight, n, f.v);
+        fillattribute(base(kU), step(kU), offset, texWeight, n, f.u);
+        fillattribute(base(kV), step(kV), offset, texWeight, n, f.v);
     }
     if (p.depthTest) {
         const double z = evaluate(s.planes[kZ], px, py), dz = s.planes[kZ].dx;
-        for (int i = 0; i < n; ++i) f.depth[i] = depthfromz(z + dz * double(i), p.depthScale);
+        for (int i = 0; i < n; ++i)
+            f.depth[i] = depthfromz(z + dz * double(offset + i), p.depthScale);
     }
 }
 

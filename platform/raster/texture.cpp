@@ -48,6 +48,7 @@ struct Taps {
 
 inline Taps lineartaps(float u, int size, Address address) {
     Taps taps;
+    if (!std::isfinite(u)) return {0, 0, 0};
     if (address == Address::Wrap) {
         const float t = wrapunit(u) * float(size) - 0.5f; // in [-0.5, size - 0.5)
         const float f = std::floor(t);
@@ -98,8 +99,8 @@ void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint3
     for (int i = 0; i < n; ++i) {
         const Taps x = lineartaps(u[i], s.width, s.addressU);
         const Taps y = lineartaps(v[i], s.height, s.addressV);
-        out[i] = bilinear(texel<F>(s, x.i0, y.i0), texel<F>(s, x.i1, y.i0),
-                          texel<F>(s, x.i0, y.i1), texel<F>(s, x.i1, y.i1), x.weight1, y.weight1);
+        out[i] = bilinear(texel<F>(s, x.i0, y.i0), texel<F>(s, x.i1, y.i0), texel<F>(s, x.i0, y.i1),
+                          texel<F>(s, x.i1, y.i1), x.weight1, y.weight1);
     }
 }
 

@@ -9,14 +9,15 @@ namespace raster {
 namespace {
 
 // Scans the triangle row by row; each row's span, exact under the fill rule, is shaded in runs
-// of up to kSpanMax pixels.
+// that never cross a multiple of kSpanMax columns.
 template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& s) {
     Fragments f;
     for (int y = s.top; y <= s.bottom; ++y) {
         int left, right;
         if (!spanextent(s, y, p.clipLeft, p.clipRight, left, right)) continue;
-        for (int x = left; x <= right; x += kSpanMax) {
-            f.n = std::min(kSpanMax, right - x + 1);
+        for (int x = left, next; x <= right; x = next) {
+            next = (x & ~(kSpanMax - 1)) + kSpanMax;
+            f.n = std::min(next, right + 1) - x;
             interpolatespan(s, p, x, y, f);
             shadefragments<F>(p, s.sample, x, y, f);
         }
