@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <strings.h>
 #include <unordered_map>
@@ -23,6 +24,12 @@ constexpr uint32_t noNormal = UINT32_MAX;
 bool typeis(const DataObject& object, const char* type) {
     return object.type.size() == std::strlen(type) &&
            strncasecmp(object.type.data(), type, object.type.size()) == 0;
+}
+
+std::string wholenumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
 }
 
 // Reads an object's data tokens in order, checking kinds, counts and index ranges.
@@ -72,7 +79,7 @@ struct DataReader {
     uint32_t readindex(const char* what, size_t limit, const char* of) {
         const Token& t = peek(what);
         if (t.kind == TokenKind::Integer && t.number >= double(limit))
-            fail(std::string(what) + " " + std::to_string(uint64_t(t.number)) + " beyond " +
+            fail(std::string(what) + " " + wholenumber(t.number) + " beyond " +
                  std::to_string(limit) + " " + of);
         return readinteger(what);
     }
@@ -236,6 +243,7 @@ Vec3 transformnormal(const Vec3& v, const NormalTransform& n) {
 std::vector<Vec3> facenormalsperposition(const XMesh& mesh) {
     std::vector<Vec3> sums(mesh.positions.size(), Vec3{0, 0, 0});
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        if (mesh.faces.cornercount(f) < 3) continue;
         const uint32_t* c = &mesh.faces.corners[mesh.faces.firstCorner[f]];
         for (uint32_t j = 1; j + 1 < mesh.faces.cornercount(f); ++j) {
             Vec3 n = cross(subtract(mesh.positions[c[j]], mesh.positions[c[0]]),

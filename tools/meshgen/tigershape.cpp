@@ -84,8 +84,8 @@ Part tube(const std::vector<Ring>& rings, Vec3 startCap, Vec3 endCap, Vec3 up, i
     part.positions.push_back(endCap);
     part.uvs.push_back({rings.back().u, vMiddle});
     for (int k = 0; k < segments; ++k) {
-        part.triangles.push_back({start, at(0, k + 1), at(0, k)});
-        part.triangles.push_back({end, at(count - 1, k), at(count - 1, k + 1)});
+        part.triangles.push_back({start, at(0, k), at(0, k + 1)});
+        part.triangles.push_back({end, at(count - 1, k + 1), at(count - 1, k)});
     }
     return part;
 }
@@ -118,7 +118,7 @@ Part leg(double x, double z, double top, double thickness) {
     };
     const Station stations[] = {{top, 1.0, 0},          {top - 0.2, 0.95, 0},
                                 {top - 0.4, 0.8, 0.01}, {-0.5, 0.72, 0},
-                                {-0.64, 0.68, 0.01},    {-0.7, 0.8, 0.03},
+                                {-0.64, 0.68, 0.01},    {-0.7, 0.8, 0.04},
                                 {-0.735, 0.85, 0.04},   {feetHeight, 0.78, 0.04}};
     std::vector<Ring> rings;
     const double span = top - feetHeight;

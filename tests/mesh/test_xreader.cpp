@@ -1,0 +1,352 @@
+// The X reader through LoadMeshFromXFile, on small fixtures for each feature and each fault.
+#include "tests/mesh/meshfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace {
+
+using Position = std::array<float, 3>;
+
+Position positionof(const D3DVERTEX& v) {
+    return {v.x, v.y, v.z};
+}
+
+// The triangles as position triples, for comparing meshes whatever their vertex order.
+std::vector<std::array<Position, 3>> triangles(const LoadOutcome& mesh) {
+    std::vector<std::array<Position, 3>> out;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+        out.push_back({positionof(mesh.vertices[mesh.indices[i]]),
+                       positionof(mesh.vertices[mesh.indices[i + 1]]),
+                       positionof(mesh.vertices[mesh.indices[i + 2]])});
+    return out;
+}
+
+const std::string unitQuad = R"(xof 0303txt 0032
+Mesh quad {
+  4;
+  0.0;0.0;0.0;,
+  1.0;0.0;0.0;,
+  1.0;1.0;0.0;,
+  0.0;1.0;0.0;;
+  1;
+  4;0,1,2,3;;
+  MeshTextureCoords {
+    4;
+    0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;;
+  }
+}
+)";
+
+TEST(XReaderText, QuadBecomesFanWithTextureCoordinates) {
+    LoadOutcome mesh = loadxbytes(unitQuad);
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    EXPECT_TRUE(mesh.errorOutput.empty());
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    ASSERT_EQ(mesh.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    for (const D3DVERTEX& v : mesh.vertices) {
+        EXPECT_EQ(v.tu, v.x);
+        EXPECT_EQ(v.tv, v.y);
+    }
+}
+
+TEST(XReaderText, PolygonOfFiveCornersGivesThreeTriangles) {
+    LoadOutcome mesh = loadxbytes(R"(xof 0303txt 0032
+Mesh { 5; 0;0;0;, 1;0;0;, 2;1;0;, 1;2;0;, 0;1;0;; 1; 5;0,1,2,3,4;; }
+)");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    EXPECT_EQ(mesh.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+}
+
+TEST(XReaderText, NestedFrameTransformsApplyInnerFirst) {
+    // Inner frame scales by 2, outer moves by (10, 0, 0): a point p lands at 2p + (10, 0, 0).
+    LoadOutcome mesh = loadxbytes(R"(xof 0303txt 0032
+Frame outer {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1;; }
+  Frame inner {
+    FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }
+    Mesh { 3; 1;0;0;, 0;1;0;, 0;0;1;; 1; 3;0,1,2;;
+      MeshNormals { 1; 0;0;-1;; 1; 3;0,0,0;; } }
+  }
+}
+)");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(positionof(mesh.vertices[0]), (Position{12, 0, 0}));
+    EXPECT_EQ(positionof(mesh.vertices[1]), (Position{10, 2, 0}));
+    EXPECT_EQ(positionof(mesh.vertices[2]), (Position{10, 0, 2}));
+    // The normal keeps unit length through the scale.
+    EXPECT_NEAR(mesh.vertices[0].nz, -1.0f, 1e-6);
+}
+
+TEST(XReaderText, RotatedFrameTurnsNormalsToo) {
+    // 90 degrees about z as a row-vector matrix: x -> y.
+    LoadOutcome mesh = loadxbytes(R"(xof 0303txt 0032
+Frame { FrameTransformMatrix { 0,1,0,0, -1,0,0,0, 0,0,1,0, 0,0,0,1;; }
+  Mesh { 3; 1;0;0;, 0;1;0;, 0;0;1;; 1; 3;0,1,2;; MeshNormals { 1; 1;0;0;; 1; 3;0,0,0;; } } }
+)");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    EXPECT_NEAR(mesh.vertices[0].y, 1.0f, 1e-6);
+    EXPECT_NEAR(mesh.vertices[0].ny, 1.0f, 1e-6);
+    EXPECT_NEAR(mesh.vertices[0].nx, 0.0f, 1e-6);
+}
+
+TEST(XReaderText, CornersWithTheirOwnNormalsSplitVertices) {
+    // Two triangles share positions 0 and 2. With one normal for both they share vertices; with
+    // a normal per face the shared positions are split.
+    const std::string shared = R"(xof 0303txt 0032
+Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 2; 3;0,1,2;, 3;0,2,3;;
+  MeshNormals { 2; 0;0;-1;, 0;0;1;; 2; 3;0,0,0;, 3;NORMALS;; } }
+)";
+    auto withsecondface = [&](const std::string& normals) {
+        std::string text = shared;
+        text.replace(text.find("NORMALS"), 7, normals);
+        return loadxbytes(text);
+    };
+    LoadOutcome same = withsecondface("0,0,0");
+    ASSERT_EQ(same.result, 1.0f) << same.errorOutput;
+    EXPECT_EQ(same.vertices.size(), 4u);
+
+    LoadOutcome split = withsecondface("1,1,1");
+    ASSERT_EQ(split.result, 1.0f) << split.errorOutput;
+    ASSERT_EQ(split.vertices.size(), 6u);
+    for (size_t i = 0; i < split.indices.size(); ++i)
+        EXPECT_EQ(split.vertices[split.indices[i]].nz, i < 3 ? -1.0f : 1.0f) << "corner " << i;
+    EXPECT_EQ(triangles(same), triangles(split));
+}
+
+TEST(XReaderText, MeshNormalsWithFewerNormalsThanVertices) {
+    LoadOutcome mesh = loadxbytes(R"(xof 0302txt 0064
+Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;;
+  MeshNormals { 1; 0.0;0.0;-1.0;; 1; 4;0,0,0,0;; } }
+)");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    EXPECT_EQ(mesh.vertices.size(), 4u);
+    for (const D3DVERTEX& v : mesh.vertices)
+        EXPECT_EQ(v.nz, -1.0f);
+}
+
+TEST(XReaderText, SkipsCommentsTemplatesMaterialsUnknownObjectsAndReferences) {
+    LoadOutcome plain = loadxbytes(unitQuad);
+    LoadOutcome decorated = loadxbytes(R"(xof 0303txt 0032 // a comment on the header line
+# a hash comment
+template Vector {
+  <3D82AB5E-62DA-11cf-AB39-0020AF71E433>
+  FLOAT x; FLOAT y; FLOAT z;
+}
+template Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433> DWORD nVertices; [...] }
+Header { 1; 0; 1; }
+Material shared { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+AnimationSet { Animation { { quad } AnimationKey { 0; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }
+Mesh quad {  // trailing comment
+  4;
+  0.0;0.0;0.0;,   # another
+  1.0;0.0;0.0;,
+  1.0;1.0;0.0;,
+  0.0;1.0;0.0;;
+  1;
+  4;0,1,2,3;;
+  VertexDuplicationIndices { 4; 4; 0, 1, 2, 3; }
+  MeshMaterialList { 1; 1; 0;; { shared }
+    Material { 1.0;0.5;0.0;1.0;; 5.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFileName { "C:\\maps\\fur.bmp"; } } }
+  MeshTextureCoords {
+    4;
+    0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;;
+  }
+  UnknownThing { 7; "text { with braces }"; SubThing { 1.5; } }
+}
+)");
+    ASSERT_EQ(decorated.result, 1.0f) << decorated.errorOutput;
+    EXPECT_EQ(triangles(decorated), triangles(plain));
+}
+
+TEST(XReaderText, MergesMeshesAndDrawsReferencedMeshesWhereTheyAreReferenced) {
+    LoadOutcome mesh = loadxbytes(R"(xof 0303txt 0032
+Mesh A { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+Mesh B { 3; 0;0;5;, 1;0;5;, 0;1;5;; 1; 3;0,2,1;; }
+Frame { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,7,0,1;; } { A } }
+)");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    ASSERT_EQ(mesh.indices.size(), 6u);
+    // B stays where it is; A only appears through the frame, moved up by 7.
+    std::vector<float> ys;
+    for (const D3DVERTEX& v : mesh.vertices)
+        ys.push_back(v.y);
+    EXPECT_EQ(std::count(ys.begin(), ys.end(), 7.0f), 2);
+    EXPECT_EQ(std::count(ys.begin(), ys.end(), 0.0f), 2);
+    for (uint16_t index : mesh.indices)
+        EXPECT_LT(index, mesh.vertices.size());
+}
+
+TEST(XReaderText, MeshWithoutNormalsGetsOutwardFaceNormals) {
+    // Clockwise as seen from -z, so the face looks toward -z.
+    LoadOutcome mesh = loadxbytes(R"(xof 0303txt 0032
+Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }
+)");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    for (const D3DVERTEX& v : mesh.vertices)
+        EXPECT_NEAR(v.nz, -1.0f, 1e-6);
+}
+
+BinaryWriter binaryquad(const std::string& header) {
+    BinaryWriter w;
+    w.bytes = header;
+    w.token(0x1F).name("Coords2d").open().token(0x2A).name("u").token(0x14).close(); // a template
+    w.name("Mesh").name("quad").open();
+    w.integers({4}).floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    w.integers({1, 4, 0, 1, 2, 3});
+    w.name("MeshTextureCoords").open().integers({4}).floats({0, 0, 1, 0, 1, 1, 0, 1}).close();
+    w.name("MeshMaterialList").open().integers({1, 1, 0});
+    w.name("Material").open().floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    w.name("TextureFilename").open().string("fur.bmp").close().close().close();
+    w.close();
+    return w;
+}
+
+TEST(XReaderBinary, GivesTheSameMeshAsText) {
+    LoadOutcome text = loadxbytes(unitQuad);
+    LoadOutcome binary = loadxbytes(binaryquad("xof 0303bin 0032").bytes, "quad_bin.x");
+    ASSERT_EQ(binary.result, 1.0f) << binary.errorOutput;
+    EXPECT_EQ(triangles(binary), triangles(text));
+    for (const D3DVERTEX& v : binary.vertices)
+        EXPECT_EQ(v.tu, v.x);
+}
+
+TEST(XReaderBinary, SixtyFourBitFloats) {
+    BinaryWriter w;
+    w.bytes = "xof 0302bin 0064";
+    w.name("Mesh").open().integers({3}).token(7);
+    const double values[] = {0, 0, 0, 0, 1, 0, 1, 0, 0};
+    std::string list;
+    uint32_t count = 9;
+    w.bytes.append(reinterpret_cast<const char*>(&count), 4);
+    w.bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+    w.integers({1, 3, 0, 1, 2}).close();
+    LoadOutcome mesh = loadxbytes(w.bytes, "double.x");
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(positionof(mesh.vertices[1]), (Position{0, 1, 0}));
+}
+
+TEST(XReaderCompressed, BinaryAndTextInflateToTheSameMesh) {
+    LoadOutcome text = loadxbytes(unitQuad);
+    std::string binary = binaryquad("xof 0303bin 0032").bytes;
+    // Small chunks make later chunks refer back into earlier ones.
+    for (size_t chunk : {size_t(40), size_t(4096)}) {
+        LoadOutcome bzip = loadxbytes(mszipcompress(binary, chunk), "quad_bzip.x");
+        ASSERT_EQ(bzip.result, 1.0f) << bzip.errorOutput;
+        EXPECT_EQ(triangles(bzip), triangles(text)) << "chunks of " << chunk;
+        LoadOutcome tzip = loadxbytes(mszipcompress(unitQuad, chunk), "quad_tzip.x");
+        ASSERT_EQ(tzip.result, 1.0f) << tzip.errorOutput;
+        EXPECT_EQ(triangles(tzip), triangles(text)) << "chunks of " << chunk;
+    }
+}
+
+std::string bigmesh(size_t triangleCount) {
+    std::string text = "xof 0303txt 0032\nMesh {\n" + std::to_string(3 * triangleCount) + ";\n";
+    for (size_t i = 0; i < 3 * triangleCount; ++i)
+        text += std::to_string(i) + ";0;0;,\n";
+    text.back() = ';';
+    text += std::to_string(triangleCount) + ";\n";
+    for (size_t i = 0; i < triangleCount; ++i)
+        text += "3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," +
+                std::to_string(3 * i + 2) + ";,\n";
+    text.back() = ';';
+    return text + "}\n";
+}
+
+TEST(XReaderLimits, AcceptsExactly65535VerticesAndRefusesMore) {
+    LoadOutcome fits = loadxbytes(bigmesh(21845), "fits.x");
+    ASSERT_EQ(fits.result, 1.0f) << fits.errorOutput;
+    EXPECT_EQ(fits.vertices.size(), 65535u);
+    LoadOutcome toobig = loadxbytes(bigmesh(21846), "toobig.x");
+    EXPECT_LT(toobig.result, 0);
+    EXPECT_NE(toobig.errorOutput.find("65535"), std::string::npos) << toobig.errorOutput;
+}
+
+struct BadCase {
+    const char* label;
+    std::string bytes;
+    const char* fault; // a word the message must hold
+};
+
+std::vector<BadCase> badcases() {
+    std::string binary = binaryquad("xof 0303bin 0032").bytes;
+    std::string compressed = mszipcompress(binary, 4096);
+    std::string corrupt = compressed;
+    corrupt[30] ^= 0x55;
+    std::string hugeList = BinaryWriter().name("Mesh").open().token(7).bytes + "\xff\xff\xff\x0f";
+    return {
+        {"empty", "", "header"},
+        {"not_x", "P6\n2 2\n255\nxxxxxxxxxxxxxx", "not an X file"},
+        {"bad_format", "xof 0303abc 0032 Mesh {}", "format"},
+        {"truncated_text", unitQuad.substr(0, unitQuad.size() / 2), "line"},
+        {"count_mismatch",
+         "xof 0303txt 0032\nMesh {\n4;\n0;0;0;, 1;0;0;, 1;1;0;;\n1;\n3;0,1,2;;\n}\n", "line"},
+        {"index_beyond",
+         "xof 0303txt 0032\nMesh {\n3;\n0;0;0;, 1;0;0;, 1;1;0;;\n1;\n3;0,1,40;;\n}\n",
+         "line 6: face index 40 beyond 3 vertices"},
+        {"normal_index_beyond",
+         "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2;;\n"
+         "MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }\n",
+         "normal index 1 beyond 1 normals"},
+        {"normal_faces_mismatch",
+         "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2;;\n"
+         "MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }\n",
+         "faces"},
+        {"huge_count", "xof 0303txt 0032\nMesh {\n178956970;\n0;0;0;;\n}\n", "178956970"},
+        {"huge_binary_list", hugeList, "float list"},
+        {"truncated_binary", binary.substr(0, binary.size() - 30), "byte"},
+        {"corrupt_compressed", corrupt, "compressed"},
+        {"truncated_compressed", compressed.substr(0, compressed.size() - 10), "compressed"},
+        {"unclosed", "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2;;\n",
+         "not closed"},
+        {"no_mesh", "xof 0303txt 0032\nHeader { 1; 0; 1; }\n", "no mesh"},
+        {"deep_nesting",
+         "xof 0303txt 0032\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 5000; ++i)
+                     s += "A {";
+                 return s;
+             }(),
+         "nested"},
+    };
+}
+
+void PrintTo(const BadCase& bad, std::ostream* out) {
+    *out << bad.label;
+}
+
+class XReaderRefuses : public testing::TestWithParam<BadCase> {};
+
+TEST_P(XReaderRefuses, WithOneLineNamingFileAndFault) {
+    const BadCase& bad = GetParam();
+    std::string name = std::string(bad.label) + ".x";
+    LoadOutcome outcome = loadxbytes(bad.bytes, name);
+    EXPECT_LT(outcome.result, 0);
+    EXPECT_TRUE(outcome.vertices.empty());
+    EXPECT_TRUE(outcome.indices.empty());
+    EXPECT_TRUE(outcome.blocksNull);
+    EXPECT_EQ(linecount(outcome.errorOutput), 1) << outcome.errorOutput;
+    EXPECT_NE(outcome.errorOutput.find(name), std::string::npos) << outcome.errorOutput;
+    EXPECT_NE(outcome.errorOutput.find(bad.fault), std::string::npos) << outcome.errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, XReaderRefuses, testing::ValuesIn(badcases()),
+                         [](const testing::TestParamInfo<BadCase>& info) {
+                             return info.param.label;
+                         });
+
+TEST(XReaderRefusesFile, MissingFile) {
+    LoadOutcome outcome = loadxfile("/nonexistent/folder/tiger.x");
+    EXPECT_LT(outcome.result, 0);
+    EXPECT_TRUE(outcome.blocksNull);
+    EXPECT_EQ(linecount(outcome.errorOutput), 1);
+    EXPECT_NE(outcome.errorOutput.find("/nonexistent/folder/tiger.x"), std::string::npos);
+}
+
+} // namespace
