@@ -1,0 +1,132 @@
+#include "platform/host/bmpfile.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace host {
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+uint32_t readle(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// Reads the picture size from the file's headers so that absurd sizes are refused before the
+// decoder allocates anything. False with reason when the headers cannot be read.
+bool peeksize(const std::string& path, int64_t& width, int64_t& height, std::string& reason) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        reason = "cannot open the file";
+        return false;
+    }
+    uint8_t header[26] = {};
+    const size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got < 18 || header[0] != 'B' || header[1] != 'M') {
+        reason = "not a BMP file";
+        return false;
+    }
+    const uint32_t infoSize = readle(header + 14, 4);
+    if (infoSize == 12 && got >= 22) {
+        width = readle(header + 18, 2);
+        height = readle(header + 20, 2);
+    } else if (infoSize >= 16 && got >= 26) {
+        width = int32_t(readle(header + 18, 4));
+        height = int32_t(readle(header + 22, 4));
+    } else {
+        reason = "the file is too short for its header";
+        return false;
+    }
+    return true;
+}
+
+// One index of a palettised SDL surface, whatever its bits per pixel (1, 2, 4 or 8, MSB first).
+uint8_t readindex(const SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+    const int bits = s->format->BitsPerPixel;
+    if (bits >= 8) return row[x];
+    const int perByte = 8 / bits;
+    const int shift = 8 - bits * (1 + x % perByte);
+    return uint8_t((row[x / perByte] >> shift) & ((1 << bits) - 1));
+}
+
+void readindexed(const SDL_Surface* s, BmpImage& image) {
+    image.indexed = true;
+    image.indices.resize(size_t(s->w) * size_t(s->h));
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) image.indices[size_t(y) * s->w + x] = readindex(s, x, y);
+    const SDL_Palette* p = s->format->palette;
+    for (int i = 0; p && i < p->ncolors; ++i) {
+        const SDL_Color c = p->colors[i];
+        image.colorTable.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    }
+}
+
+bool readdirect(SDL_Surface* s, BmpImage& image) {
+    SurfacePtr xrgb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0));
+    if (!xrgb) return false;
+    image.pixels.resize(size_t(s->w) * size_t(s->h));
+    SDL_LockSurface(xrgb.get());
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(xrgb->pixels) + size_t(y) * xrgb->pitch);
+        for (int x = 0; x < s->w; ++x) image.pixels[size_t(y) * s->w + x] = row[x] & 0xFFFFFFu;
+    }
+    SDL_UnlockSurface(xrgb.get());
+    return true;
+}
+
+} // namespace
+
+bool loadbmpfile(const std::string& path, BmpImage& image, std::string& error) {
+    image = BmpImage{};
+    int64_t width = 0, height = 0;
+    std::string reason;
+    if (!peeksize(path, width, height, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    if (width <= 0 || height == 0 || width * std::llabs(height) > kMaxBmpPixels) {
+        error = path + ": the picture size " + std::to_string(width) + " x " +
+                std::to_string(height) + " is not acceptable";
+        return false;
+    }
+    SurfacePtr surface(SDL_LoadBMP_RW(SDL_RWFromFile(path.c_str(), "rb"), 1));
+    if (!surface) {
+        error = path + ": " + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* s = surface.get();
+    const bool indexed = SDL_ISPIXELFORMAT_INDEXED(s->format->format);
+    image.width = s->w;
+    image.height = s->h;
+    image.bitsPerPixel = s->format->BitsPerPixel;
+    SDL_LockSurface(s);
+    bool ok = true;
+    if (indexed) {
+        readindexed(s, image);
+    } else {
+        SDL_UnlockSurface(s);
+        ok = readdirect(s, image);
+        SDL_LockSurface(s);
+    }
+    SDL_UnlockSurface(s);
+    if (!ok) {
+        error = path + ": " + SDL_GetError();
+        image = BmpImage{};
+        return false;
+    }
+    return true;
+}
+
+} // namespace host
