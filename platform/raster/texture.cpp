@@ -21,9 +21,16 @@ bool makesampler(const State& state, Sampler& s) {
 
 namespace {
 
+// floor(x), without a library call: beyond 2^23 every float is an integer already.
+inline float floorfast(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    const float t = float(int(x));
+    return t > x ? t - 1.0f : t;
+}
+
 // The fraction of u in [0, 1); non-finite u gives 0.
 inline float wrapunit(float u) {
-    const float f = u - std::floor(u);
+    const float f = u - floorfast(u);
     return f >= 0.0f && f < 1.0f ? f : 0.0f;
 }
 
@@ -51,7 +58,7 @@ inline Taps lineartaps(float u, int size, Address address) {
     if (!std::isfinite(u)) return {0, 0, 0};
     if (address == Address::Wrap) {
         const float t = wrapunit(u) * float(size) - 0.5f; // in [-0.5, size - 0.5)
-        const float f = std::floor(t);
+        const float f = floorfast(t);
         taps.i0 = int(f);
         taps.weight1 = int((t - f) * 256.0f);
         taps.i1 = taps.i0 + 1;
@@ -61,7 +68,7 @@ inline Taps lineartaps(float u, int size, Address address) {
         return taps;
     }
     const float t = clampfloat(u * float(size) - 0.5f, float(size - 1));
-    const float f = std::floor(t);
+    const float f = floorfast(t);
     taps.i0 = int(f);
     taps.weight1 = int((t - f) * 256.0f);
     taps.i1 = taps.i0 + 1 < size ? taps.i0 + 1 : size - 1;
