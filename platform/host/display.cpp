@@ -14,6 +14,7 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
+    int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0; // before full-screen
 };
 
 bool open(std::string& error) {
@@ -66,6 +67,18 @@ void setclientsize(Window* w, int width, int height) {
     if (w->window) SDL_SetWindowSize(w->window, std::max(width, 1), std::max(height, 1));
 }
 
+void setmodewindow(Window* w, bool on, int width, int height) {
+    if (!w->window) return;
+    if (on) {
+        SDL_GetWindowPosition(w->window, &w->normalX, &w->normalY);
+        SDL_GetWindowSize(w->window, &w->normalWidth, &w->normalHeight);
+    }
+    SDL_SetWindowBordered(w->window, on ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(w->window, on ? width : w->normalWidth, on ? height : w->normalHeight);
+    if (on) SDL_SetWindowPosition(w->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    else SDL_SetWindowPosition(w->window, w->normalX, w->normalY);
+}
+
 void minimize(Window* w) {
     if (w->window) SDL_MinimizeWindow(w->window);
 }
@@ -75,7 +88,23 @@ void restore(Window* w) {
 }
 
 void setfullscreen(Window* w, bool fullscreen) {
-    if (w->window) SDL_SetWindowFullscreen(w->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!w->window) return;
+    if (fullscreen) {
+        // Cover the screen by hand as well: without a window manager the full-screen request
+        // alone leaves the window as it was.
+        SDL_GetWindowPosition(w->window, &w->normalX, &w->normalY);
+        SDL_GetWindowSize(w->window, &w->normalWidth, &w->normalHeight);
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w->window), &screen) == 0) {
+            SDL_SetWindowPosition(w->window, screen.x, screen.y);
+            SDL_SetWindowSize(w->window, screen.w, screen.h);
+        }
+        SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(w->window, 0);
+        SDL_SetWindowSize(w->window, w->normalWidth, w->normalHeight);
+        SDL_SetWindowPosition(w->window, w->normalX, w->normalY);
+    }
 }
 
 uint32_t windowid(Window* w) { return w->window ? SDL_GetWindowID(w->window) : 0; }

@@ -22,6 +22,9 @@ void showwindow(Window* window);
 void setcaption(Window* window, const std::string& caption);
 void clientposition(Window* window, int& x, int& y);
 void setclientsize(Window* window, int width, int height);
+// A full-screen program's window as a plain, centred window of a display mode's client size
+// (DEMO3D_WINDOWED), or back to its own borderless size and place.
+void setmodewindow(Window* window, bool on, int width, int height);
 void minimize(Window* window);
 void restore(Window* window);
 // Full-screen on the desktop (letterboxed pictures), or back to a normal window.

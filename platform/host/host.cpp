@@ -415,7 +415,7 @@ void setdisplaymode(HWND handle, int width, int height, int /*bits*/) {
     w->modeWidth = width;
     w->modeHeight = height;
     if (!w->real) return;
-    if (state().settings.windowed) display::setclientsize(w->real, width, height);
+    if (state().settings.windowed) display::setmodewindow(w->real, true, width, height);
     else display::setfullscreen(w->real, true);
 }
 
@@ -424,7 +424,7 @@ void restoredisplay(HWND handle) {
     if (!w || !w->hasMode) return;
     w->hasMode = false;
     if (!w->real) return;
-    if (state().settings.windowed) display::setclientsize(w->real, w->clientWidth, w->clientHeight);
+    if (state().settings.windowed) display::setmodewindow(w->real, false, 0, 0);
     else display::setfullscreen(w->real, false);
 }
 
