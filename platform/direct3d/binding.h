@@ -1,0 +1,23 @@
+// The surfaces a draw reads and writes, seen as raster buffers.
+#pragma once
+
+#include "platform/direct3d/d3d.h"
+#include "platform/raster/raster.h"
+
+namespace d3d {
+
+// A render target's colour memory and, when a z-buffer is attached to it, the z-buffer's.
+struct TargetBinding {
+    raster::PixelBuffer color;
+    raster::DepthBuffer depth;
+    bool hasDepth = false;
+};
+
+// Binds one of the layer's colour surfaces; false for a null or foreign surface or a z-buffer.
+bool bindtarget(IDirectDrawSurface4* surface, TargetBinding& binding);
+
+// Binds the texels (and palette) of a texture; false when it is not one of the layer's
+// texture surfaces.
+bool bindtexture(IDirect3DTexture2* texture, raster::Texture& binding);
+
+} // namespace d3d
