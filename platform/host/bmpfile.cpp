@@ -17,7 +17,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 uint32_t readle(const uint8_t* p, int bytes) {
     uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
     return v;
 }
 
@@ -64,7 +65,8 @@ void readindexed(const SDL_Surface* s, BmpImage& image) {
     image.indexed = true;
     image.indices.resize(size_t(s->w) * size_t(s->h));
     for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) image.indices[size_t(y) * s->w + x] = readindex(s, x, y);
+        for (int x = 0; x < s->w; ++x)
+            image.indices[size_t(y) * s->w + x] = readindex(s, x, y);
     const SDL_Palette* p = s->format->palette;
     for (int i = 0; p && i < p->ncolors; ++i) {
         const SDL_Color c = p->colors[i];
@@ -80,7 +82,8 @@ bool readdirect(SDL_Surface* s, BmpImage& image) {
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(xrgb->pixels) + size_t(y) * xrgb->pitch);
-        for (int x = 0; x < s->w; ++x) image.pixels[size_t(y) * s->w + x] = row[x] & 0xFFFFFFu;
+        for (int x = 0; x < s->w; ++x)
+            image.pixels[size_t(y) * s->w + x] = row[x] & 0xFFFFFFu;
     }
     SDL_UnlockSurface(xrgb.get());
     return true;

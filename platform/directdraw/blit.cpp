@@ -1,0 +1,59 @@
+// Blt: colour fills and the converting, stretching copy between surfaces.
+#include "platform/directdraw/convertblit.h"
+#include "platform/directdraw/objects.h"
+
+namespace ddraw {
+
+namespace {
+
+RECT wholesurface(const Surface& s) {
+    return RECT{0, 0, s.width, s.height};
+}
+
+bool isvalid(const RECT& r) {
+    return r.left <= r.right && r.top <= r.bottom;
+}
+
+// The memory a fill writes: the colour buffer, or a z-buffer's words seen as 16- or 32-bit pixels.
+raster::PixelBuffer fillbuffer(const Surface& s) {
+    raster::PixelBuffer b = pixelbuffer(s);
+    if (s.kind == SurfaceKind::ZBuffer) {
+        b.pixels = s.memory.pixels;
+        b.width = s.width;
+        b.height = s.height;
+        b.pitch = s.memory.pitch;
+        b.format = s.depthBits == 16 ? raster::Format::RGB565 : raster::Format::XRGB8888;
+    }
+    return b;
+}
+
+HRESULT colourfill(Surface& dest, const RECT& rect, DWORD raw) {
+    if (dest.kind == SurfaceKind::WindowedPrimary) return DDERR_UNSUPPORTED;
+    raster::fillrect(fillbuffer(dest), rect.left, rect.top, rect.right, rect.bottom, raw);
+    return DD_OK;
+}
+
+} // namespace
+
+HRESULT blitsurface(Surface& dest, RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect,
+                    DWORD flags, DDBLTFX* fx) {
+    if (fx && fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
+    const RECT d = destRect ? *destRect : wholesurface(dest);
+    if (!isvalid(d)) return DDERR_INVALIDRECT;
+    if (flags & DDBLT_COLORFILL) {
+        if (!fx) return DDERR_INVALIDPARAMS;
+        return colourfill(dest, d, fx->dwFillColor);
+    }
+    const Surface* src = surfacefrom(source);
+    if (!src) return DDERR_INVALIDPARAMS;
+    const RECT s = sourceRect ? *sourceRect : wholesurface(*src);
+    if (!isvalid(s)) return DDERR_INVALIDRECT;
+    if (src->kind == SurfaceKind::ZBuffer || src->kind == SurfaceKind::WindowedPrimary ||
+        dest.kind == SurfaceKind::ZBuffer)
+        return DDERR_UNSUPPORTED;
+    if (dest.kind == SurfaceKind::WindowedPrimary) return presentwindowed(dest, destRect, *src, &s);
+    return convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s) ? DD_OK
+                                                                   : DDERR_INVALIDPIXELFORMAT;
+}
+
+} // namespace ddraw

@@ -1,0 +1,41 @@
+// Clippers: the window a windowed primary's blits are limited to.
+#include "platform/directdraw/objects.h"
+
+namespace ddraw {
+
+Clipper* clipperfrom(IDirectDrawClipper* clipper) {
+    return dynamic_cast<Clipper*>(clipper);
+}
+
+HRESULT Clipper::QueryInterface(REFIID, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG Clipper::Release() {
+    const ULONG left = --refs;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT Clipper::SetHWnd(DWORD, HWND w) {
+    window = w;
+    return DD_OK;
+}
+
+HRESULT Clipper::GetHWnd(HWND* out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = window;
+    return DD_OK;
+}
+
+} // namespace ddraw
+
+HRESULT DirectDrawCreateClipper(DWORD, IDirectDrawClipper** out, IUnknown* outer) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (outer) return DDERR_INVALIDPARAMS;
+    *out = new ddraw::Clipper();
+    return DD_OK;
+}

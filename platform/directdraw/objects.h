@@ -1,0 +1,153 @@
+// The records behind the DirectDraw interfaces: the driver state a DirectDraw object and its
+// surfaces share, surfaces with their memory and attachments, palettes and clippers. The
+// interface classes are thin: each method calls the ordinary function of its concern's file
+// (driver.cpp, surfacecreate.cpp, surface.cpp, blit.cpp, flip.cpp, palette.cpp, clipper.cpp).
+#pragma once
+
+#include "platform/direct3d/d3d.h"
+#include "platform/directdraw/ddraw.h"
+#include "platform/host/profile.h"
+#include "platform/raster/raster.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ddraw {
+
+// What a DirectDraw object and every surface made from it share; it outlives the DirectDraw
+// object while surfaces remain, so their video memory goes back to the right account.
+struct DriverState {
+    const host::Profile* profile = nullptr;
+    int driverIndex = 0;
+    DWORD level = 0;       // DDSCL_* flags of the last SetCooperativeLevel, 0 before any
+    HWND window = nullptr; // window of the cooperative level
+    std::optional<host::ModeInfo> mode; // the mode set by SetDisplayMode, if any
+    DWORD videoMemoryUsed = 0;
+};
+
+bool isexclusive(const DriverState& driver);
+// The mode set, else the profile's desktop.
+host::ModeInfo currentmode(const DriverState& driver);
+// Video memory free now: the profile's free figure less what this driver's surfaces hold.
+DWORD videomemoryfree(const DriverState& driver);
+
+// Pixel memory owned by a surface: zero-filled rows, the first row and the pitch 16-byte aligned.
+struct SurfaceMemory {
+    std::vector<uint8_t> storage;
+    uint8_t* pixels = nullptr;
+    int pitch = 0; // bytes
+};
+SurfaceMemory allocatememory(int width, int height, int bytesPerPixel);
+
+class Palette;
+class Clipper;
+
+enum class SurfaceKind { FlipPrimary, BackBuffer, WindowedPrimary, Plain, Texture, ZBuffer };
+
+class Surface final : public IDirectDrawSurface4, public IDirect3DTexture2 {
+  public:
+    Surface(std::shared_ptr<DriverState> driver, SurfaceKind kind);
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
+                DDBLTFX* fx) override;
+    HRESULT Flip(IDirectDrawSurface4* target, DWORD flags) override;
+    HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** surface) override;
+    HRESULT AddAttachedSurface(IDirectDrawSurface4* surface) override;
+    HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface4* surface) override;
+    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
+    HRESULT GetPixelFormat(DDPIXELFORMAT* format) override;
+    HRESULT SetPalette(IDirectDrawPalette* palette) override;
+    HRESULT GetPalette(IDirectDrawPalette** palette) override;
+    HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+    HRESULT GetClipper(IDirectDrawClipper** clipper) override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT ReleaseDC(HDC dc) override;
+    HRESULT Restore() override { return DD_OK; }
+    HRESULT IsLost() override { return DD_OK; }
+
+    HRESULT PaletteChanged(DWORD, DWORD) override { return DD_OK; }
+
+    std::shared_ptr<DriverState> driver;
+    SurfaceKind kind;
+    DWORD caps = 0, caps2 = 0;                       // as reported by GetSurfaceDesc
+    DDPIXELFORMAT pixelFormat{};                     // as reported by GetPixelFormat
+    raster::Format format = raster::Format::Unknown; // colour surfaces
+    int depthBits = 0;                               // z-buffers
+    int width = 0, height = 0;
+    SurfaceMemory memory;
+    DWORD videoBytes = 0; // taken from the driver's video memory
+
+    Surface* backBuffer = nullptr;       // flip primary: its back buffer (one reference held)
+    Surface* frontBuffer = nullptr;      // back buffer: the primary that owns it (no reference)
+    Surface* zBuffer = nullptr;          // attached z-buffer (one reference held)
+    Palette* palette = nullptr;          // one reference held
+    Clipper* clipper = nullptr;          // one reference held
+    HDC dc = nullptr;                    // the device context handed out by GetDC, if any
+    std::vector<uint32_t> clientPicture; // windowed primary: the last client-area picture (XRGB)
+    int clientWidth = 0, clientHeight = 0;
+
+  private:
+    ~Surface() override;
+    ULONG refs = 1;
+};
+
+// The layer's surface behind an interface pointer, or null for a null or foreign one.
+Surface* surfacefrom(IDirectDrawSurface4* surface);
+// The colour memory of a surface as a raster buffer (the palette attached, if any).
+raster::PixelBuffer pixelbuffer(const Surface& surface);
+
+class Palette final : public IDirectDrawPalette {
+  public:
+    explicit Palette(DWORD caps) : caps(caps) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override;
+    HRESULT GetCaps(DWORD* caps) override;
+    HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) override;
+    HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) override;
+
+    DWORD caps;
+    uint32_t argb[256] = {}; // 0xAARRGGBB, alpha FF
+
+  private:
+    ~Palette() override = default;
+    ULONG refs = 1;
+};
+
+Palette* palettefrom(IDirectDrawPalette* palette);
+
+class Clipper final : public IDirectDrawClipper {
+  public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override;
+    HRESULT SetHWnd(DWORD flags, HWND window) override;
+    HRESULT GetHWnd(HWND* window) override;
+
+    HWND window = nullptr;
+
+  private:
+    ~Clipper() override = default;
+    ULONG refs = 1;
+};
+
+Clipper* clipperfrom(IDirectDrawClipper* clipper);
+
+// The work behind the interface methods, one function per call, in their concern's file.
+HRESULT createsurface(const std::shared_ptr<DriverState>& driver, DDSURFACEDESC2* desc,
+                      IDirectDrawSurface4** out);
+HRESULT blitsurface(Surface& dest, RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect,
+                    DWORD flags, DDBLTFX* fx);
+HRESULT flipsurface(Surface& primary, IDirectDrawSurface4* target, DWORD flags);
+// Windowed primary: copies the source into the clipper's window's client area and presents it.
+HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& source,
+                        const RECT* sourceRect);
+HRESULT createpalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** out);
+
+} // namespace ddraw

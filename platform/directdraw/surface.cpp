@@ -1,0 +1,218 @@
+// A surface's life, interfaces and attachments: reference counts, the back buffer and z-buffer
+// it holds, its description, palette, clipper and device context.
+#include "platform/directdraw/objects.h"
+#include "platform/directdraw/surfaceview.h"
+#include "platform/gdi/surfacedc.h"
+
+#include <utility>
+
+namespace ddraw {
+
+namespace {
+
+// Holds a new reference in slot, letting go of the one it held.
+template <class T> void replacereference(T*& slot, T* value) {
+    if (value) value->AddRef();
+    if (T* old = std::exchange(slot, value)) old->Release();
+}
+
+} // namespace
+
+Surface::Surface(std::shared_ptr<DriverState> driver, SurfaceKind kind)
+    : driver(std::move(driver)), kind(kind) {}
+
+Surface::~Surface() {
+    if (dc) gdi::deletesurfacedc(dc);
+    replacereference(zBuffer, static_cast<Surface*>(nullptr));
+    replacereference(palette, static_cast<Palette*>(nullptr));
+    replacereference(clipper, static_cast<Clipper*>(nullptr));
+    if (Surface* back = std::exchange(backBuffer, nullptr)) {
+        back->frontBuffer = nullptr;
+        back->Release();
+    }
+    driver->videoMemoryUsed -= videoBytes;
+}
+
+HRESULT Surface::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IDirectDrawSurface4) {
+        *out = static_cast<IDirectDrawSurface4*>(this);
+    } else if (iid == IID_IDirect3DTexture2 && kind == SurfaceKind::Texture) {
+        *out = static_cast<IDirect3DTexture2*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG Surface::AddRef() {
+    return ++refs;
+}
+
+ULONG Surface::Release() {
+    const ULONG left = --refs;
+    if (left == 0) delete this;
+    return left;
+}
+
+Surface* surfacefrom(IDirectDrawSurface4* surface) {
+    return dynamic_cast<Surface*>(surface);
+}
+
+raster::PixelBuffer pixelbuffer(const Surface& s) {
+    raster::PixelBuffer b;
+    if (s.kind == SurfaceKind::ZBuffer || !s.memory.pixels) return b;
+    b.pixels = s.memory.pixels;
+    b.width = s.width;
+    b.height = s.height;
+    b.pitch = s.memory.pitch;
+    b.format = s.format;
+    b.palette = s.palette ? s.palette->argb : nullptr;
+    return b;
+}
+
+HRESULT Surface::Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
+                     DDBLTFX* fx) {
+    return blitsurface(*this, destRect, source, sourceRect, flags, fx);
+}
+
+HRESULT Surface::Flip(IDirectDrawSurface4* target, DWORD flags) {
+    return flipsurface(*this, target, flags);
+}
+
+HRESULT Surface::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** surface) {
+    if (!caps || !surface) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    Surface* found = nullptr;
+    if (caps->dwCaps & DDSCAPS_BACKBUFFER) {
+        found = backBuffer;
+    } else if (caps->dwCaps & DDSCAPS_ZBUFFER) {
+        found = zBuffer;
+    }
+    if (!found) return DDERR_NOTFOUND;
+    found->AddRef();
+    *surface = found;
+    return DD_OK;
+}
+
+HRESULT Surface::AddAttachedSurface(IDirectDrawSurface4* surface) {
+    Surface* z = surfacefrom(surface);
+    if (!z) return DDERR_INVALIDPARAMS;
+    if (z->kind != SurfaceKind::ZBuffer || kind == SurfaceKind::ZBuffer ||
+        kind == SurfaceKind::WindowedPrimary)
+        return DDERR_CANNOTATTACHSURFACE;
+    if (zBuffer) return DDERR_SURFACEALREADYATTACHED;
+    replacereference(zBuffer, z);
+    return DD_OK;
+}
+
+HRESULT Surface::DeleteAttachedSurface(DWORD, IDirectDrawSurface4* surface) {
+    Surface* s = surfacefrom(surface);
+    if (surface && !s) return DDERR_INVALIDPARAMS;
+    if (s && s == backBuffer) return DDERR_CANNOTDETACHSURFACE;
+    if (!zBuffer || (s && s != zBuffer)) return DDERR_SURFACENOTATTACHED;
+    replacereference(zBuffer, static_cast<Surface*>(nullptr));
+    return DD_OK;
+}
+
+HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    *desc = DDSURFACEDESC2{};
+    desc->dwSize = sizeof(DDSURFACEDESC2);
+    desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc->dwWidth = DWORD(width);
+    desc->dwHeight = DWORD(height);
+    desc->lPitch = memory.pixels ? memory.pitch : LONG(width * raster::bytesperpixel(format));
+    if (kind == SurfaceKind::FlipPrimary) {
+        desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+        desc->dwBackBufferCount = 1;
+    }
+    desc->ddpfPixelFormat = pixelFormat;
+    desc->ddsCaps.dwCaps = caps;
+    desc->ddsCaps.dwCaps2 = caps2;
+    return DD_OK;
+}
+
+HRESULT Surface::GetPixelFormat(DDPIXELFORMAT* format) {
+    if (!format) return DDERR_INVALIDPARAMS;
+    *format = pixelFormat;
+    return DD_OK;
+}
+
+HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
+    Palette* record = palettefrom(p);
+    if (p && !record) return DDERR_INVALIDOBJECT;
+    if (format != raster::Format::P8) return DDERR_NOTPALETTIZED;
+    replacereference(palette, record);
+    return DD_OK;
+}
+
+HRESULT Surface::GetPalette(IDirectDrawPalette** out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = palette;
+    if (!palette) return DDERR_NOPALETTEATTACHED;
+    palette->AddRef();
+    return DD_OK;
+}
+
+HRESULT Surface::SetClipper(IDirectDrawClipper* c) {
+    Clipper* record = clipperfrom(c);
+    if (c && !record) return DDERR_INVALIDOBJECT;
+    replacereference(clipper, record);
+    return DD_OK;
+}
+
+HRESULT Surface::GetClipper(IDirectDrawClipper** out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = clipper;
+    if (!clipper) return DDERR_NOCLIPPERATTACHED;
+    clipper->AddRef();
+    return DD_OK;
+}
+
+HRESULT Surface::GetDC(HDC* out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (dc) return DDERR_DCALREADYCREATED;
+    const raster::PixelBuffer buffer = pixelbuffer(*this);
+    if (!buffer.pixels) return DDERR_UNSUPPORTED;
+    dc = gdi::createsurfacedc(buffer);
+    if (!dc) return DDERR_GENERIC;
+    *out = dc;
+    return DD_OK;
+}
+
+HRESULT Surface::ReleaseDC(HDC given) {
+    if (!dc || given != dc) return DDERR_NODC;
+    gdi::deletesurfacedc(std::exchange(dc, nullptr));
+    return DD_OK;
+}
+
+bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view) {
+    const Surface* s = surfacefrom(surface);
+    if (!s) return false;
+    view = SurfaceView{};
+    view.caps = s->caps;
+    view.isZBuffer = s->kind == SurfaceKind::ZBuffer;
+    if (view.isZBuffer) {
+        view.depth.data = s->memory.pixels;
+        view.depth.width = s->width;
+        view.depth.height = s->height;
+        view.depth.pitch = s->memory.pitch;
+        view.depth.bits = s->depthBits;
+    } else {
+        view.pixels = pixelbuffer(*s);
+    }
+    view.attachedZBuffer = s->zBuffer;
+    view.palette = s->palette ? s->palette->argb : nullptr;
+    return true;
+}
+
+IDirectDrawSurface4* surfaceoftexture(IDirect3DTexture2* texture) {
+    auto* s = dynamic_cast<Surface*>(texture);
+    return s ? static_cast<IDirectDrawSurface4*>(s) : nullptr;
+}
+
+} // namespace ddraw
