@@ -88,12 +88,17 @@ void dispatch(const host::WindowEvent& event) {
     switch (event.kind) {
     case host::WindowEvent::Resized:
     case host::WindowEvent::Minimized:
-    case host::WindowEvent::Restored: sizechanged(*form); break;
+    case host::WindowEvent::Restored:
+        sizechanged(*form);
+        break;
     case host::WindowEvent::KeyDown:
         if (form->KeyDown) form->KeyDown(host::virtualkey(event.key), shiftstate());
         break;
-    case host::WindowEvent::Close: closeform(*form); break;
-    default: break;
+    case host::WindowEvent::Close:
+        closeform(*form);
+        break;
+    default:
+        break;
     }
 }
 
@@ -156,14 +161,18 @@ void doevents() {
     host::pumpevents();
     host::loopturn();
     host::WindowEvent event;
-    while (host::nextevent(event)) dispatch(event);
+    while (host::nextevent(event))
+        dispatch(event);
 }
 
 void messageloop() {
-    for (;;) doevents();
+    for (;;)
+        doevents();
 }
 
-std::string apppath() { return programfolder(); }
+std::string apppath() {
+    return programfolder();
+}
 
 uint32_t RGB(int r, int g, int b) {
     return static_cast<uint32_t>(r & 0xFF) + 256u * static_cast<uint32_t>(g & 0xFF) +

@@ -15,17 +15,17 @@ constexpr int twipsPerPixel = 15;
 
 struct Form {
     std::string Caption = "Form1";
-    int BorderStyle = 2;      // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog
-    int Left = 0, Top = 0;    // outer position in twips (used when StartUpPosition is 0)
+    int BorderStyle = 2;             // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog
+    int Left = 0, Top = 0;           // outer position in twips (used when StartUpPosition is 0)
     int Width = 4800, Height = 3600; // outer size in twips
-    int StartUpPosition = 3;  // 0 manual (Left, Top), otherwise the system places the window
+    int StartUpPosition = 3;         // 0 manual (Left, Top), otherwise the system places the window
     bool ShowInTaskbar = true;
-    int ScaleMode = 1;        // 1 twips, 3 pixels
+    int ScaleMode = 1;                     // 1 twips, 3 pixels
     float ScaleWidth = 0, ScaleHeight = 0; // the client size in ScaleMode's unit
-    int WindowState = 0;      // 0 normal, 1 minimized, 2 maximized
-    HWND hWnd = nullptr;      // set on the first show
+    int WindowState = 0;                   // 0 normal, 1 minimized, 2 maximized
+    HWND hWnd = nullptr;                   // set on the first show
     bool Visible = false;
-    std::function<void()> Resize;                       // after the client size or state changed
+    std::function<void()> Resize;                        // after the client size or state changed
     std::function<void(int keyCode, int shift)> KeyDown; // virtual-key code; shift 1, ctrl 2, alt 4
     // The window's close box: runs once, then the program ends with status 0. Unset, the
     // program just ends with status 0.

@@ -25,7 +25,9 @@ bool open(std::string& error) {
     return true;
 }
 
-void close() { SDL_Quit(); }
+void close() {
+    SDL_Quit();
+}
 
 Window* createwindow(const std::string& caption, int x, int y, int clientWidth, int clientHeight,
                      bool border, bool resizable) {
@@ -75,8 +77,10 @@ void setmodewindow(Window* w, bool on, int width, int height) {
     }
     SDL_SetWindowBordered(w->window, on ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(w->window, on ? width : w->normalWidth, on ? height : w->normalHeight);
-    if (on) SDL_SetWindowPosition(w->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    else SDL_SetWindowPosition(w->window, w->normalX, w->normalY);
+    if (on)
+        SDL_SetWindowPosition(w->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    else
+        SDL_SetWindowPosition(w->window, w->normalX, w->normalY);
 }
 
 void minimize(Window* w) {
@@ -107,7 +111,9 @@ void setfullscreen(Window* w, bool fullscreen) {
     }
 }
 
-uint32_t windowid(Window* w) { return w->window ? SDL_GetWindowID(w->window) : 0; }
+uint32_t windowid(Window* w) {
+    return w->window ? SDL_GetWindowID(w->window) : 0;
+}
 
 namespace {
 
@@ -115,8 +121,8 @@ namespace {
 bool preparetexture(Window* w, int width, int height) {
     if (w->texture && w->textureWidth == width && w->textureHeight == height) return true;
     if (w->texture) SDL_DestroyTexture(w->texture);
-    w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888,
-                                   SDL_TEXTUREACCESS_STREAMING, width, height);
+    w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
     w->textureWidth = width;
     w->textureHeight = height;
     return w->texture != nullptr;
@@ -142,8 +148,8 @@ void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchIn
     SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
-    SDL_Rect target = scaled ? fitrect(outputWidth, outputHeight, width, height)
-                             : SDL_Rect{0, 0, width, height};
+    SDL_Rect target =
+        scaled ? fitrect(outputWidth, outputHeight, width, height) : SDL_Rect{0, 0, width, height};
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     SDL_RenderClear(w->renderer);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);
@@ -160,13 +166,24 @@ bool windowevent(const SDL_WindowEvent& e, Event& event) {
         event.width = e.data1;
         event.height = e.data2;
         return true;
-    case SDL_WINDOWEVENT_MINIMIZED: event.kind = Event::Minimized; return true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        event.kind = Event::Minimized;
+        return true;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: event.kind = Event::Restored; return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: event.kind = Event::FocusGained; return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: event.kind = Event::FocusLost; return true;
-    case SDL_WINDOWEVENT_CLOSE: event.kind = Event::Close; return true;
-    default: return false;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        event.kind = Event::Restored;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        event.kind = Event::FocusGained;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        event.kind = Event::FocusLost;
+        return true;
+    case SDL_WINDOWEVENT_CLOSE:
+        event.kind = Event::Close;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -205,6 +222,8 @@ void messagebox(const std::string& text, const std::string& caption) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
 }
 
-void showcursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void showcursor(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 } // namespace host::display

@@ -37,8 +37,18 @@ void present(Window* window, const uint32_t* xrgb, int width, int height, int pi
              bool scaled);
 
 struct Event {
-    enum Kind { None, Resized, Minimized, Restored, KeyDown, KeyUp, Close, FocusGained, FocusLost,
-                Quit } kind = None;
+    enum Kind {
+        None,
+        Resized,
+        Minimized,
+        Restored,
+        KeyDown,
+        KeyUp,
+        Close,
+        FocusGained,
+        FocusLost,
+        Quit
+    } kind = None;
     uint32_t windowId = 0;
     int width = 0, height = 0;
     int key = 0; // DIK code

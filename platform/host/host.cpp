@@ -149,7 +149,8 @@ void applywindowevent(const ScriptEvent& e, Window& w) {
         state().closeRequested = true;
         queuefor(&w, WindowEvent::Close);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -165,16 +166,18 @@ bool firenext() {
     Window* w = scriptwindow();
     if (!iskeyevent(e) && !w) return false;
     ++s.nextScript;
-    if (iskeyevent(e)) applykey(e, w);
-    else applywindowevent(e, *w);
+    if (iskeyevent(e))
+        applykey(e, w);
+    else
+        applywindowevent(e, *w);
     return true;
 }
 
 // Fires every event whose picture number says it is due: frame N once N - 1 pictures are shown.
 void firedue() {
     State& s = state();
-    while (s.nextScript < s.script.size() &&
-           s.script[s.nextScript].frame <= s.pictures + 1 && firenext()) {
+    while (s.nextScript < s.script.size() && s.script[s.nextScript].frame <= s.pictures + 1 &&
+           firenext()) {
     }
 }
 
@@ -289,7 +292,8 @@ void takeevent(const display::Event& e) {
         queuefor(w, e.kind == display::Event::KeyDown ? WindowEvent::KeyDown : WindowEvent::KeyUp,
                  e.key);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -306,8 +310,10 @@ void startwith(const char* programName, const Settings& settings, const Profile&
     s.settings = settings;
     s.profile = profile;
     for (const ScriptEvent& e : script)
-        if (e.kind == EventKind::Capture) s.captureFrames.insert(e.frame);
-        else s.script.push_back(e);
+        if (e.kind == EventKind::Capture)
+            s.captureFrames.insert(e.frame);
+        else
+            s.script.push_back(e);
     firedue();
 }
 
@@ -328,10 +334,18 @@ void finish() {
     state().display = false;
 }
 
-const char* programname() { return state().program.c_str(); }
-const Settings& settings() { return state().settings; }
-const Profile& profile() { return state().profile; }
-bool hasdisplay() { return state().display; }
+const char* programname() {
+    return state().program.c_str();
+}
+const Settings& settings() {
+    return state().settings;
+}
+const Profile& profile() {
+    return state().profile;
+}
+bool hasdisplay() {
+    return state().display;
+}
 
 HWND createwindow(const WindowSpec& spec) {
     State& s = state();
@@ -415,8 +429,10 @@ void setdisplaymode(HWND handle, int width, int height, int /*bits*/) {
     w->modeWidth = width;
     w->modeHeight = height;
     if (!w->real) return;
-    if (state().settings.windowed) display::setmodewindow(w->real, true, width, height);
-    else display::setfullscreen(w->real, true);
+    if (state().settings.windowed)
+        display::setmodewindow(w->real, true, width, height);
+    else
+        display::setfullscreen(w->real, true);
 }
 
 void restoredisplay(HWND handle) {
@@ -424,8 +440,10 @@ void restoredisplay(HWND handle) {
     if (!w || !w->hasMode) return;
     w->hasMode = false;
     if (!w->real) return;
-    if (state().settings.windowed) display::setmodewindow(w->real, false, 0, 0);
-    else display::setfullscreen(w->real, false);
+    if (state().settings.windowed)
+        display::setmodewindow(w->real, false, 0, 0);
+    else
+        display::setfullscreen(w->real, false);
 }
 
 void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitchInPixels) {
@@ -443,14 +461,17 @@ void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitch
     if (s.display) pumpevents();
 }
 
-int picturecount() { return state().pictures; }
+int picturecount() {
+    return state().pictures;
+}
 
 void pumpevents() {
     State& s = state();
     firedue();
     if (!s.display) return;
     display::Event e;
-    while (display::pollevent(e)) takeevent(e);
+    while (display::pollevent(e))
+        takeevent(e);
 }
 
 bool nextevent(WindowEvent& event) {
@@ -468,7 +489,8 @@ void keyboardstate(uint8_t keys[256]) {
         pumpevents();
         display::addkeys(keys);
     }
-    for (int i = 0; i < 256; ++i) keys[i] |= s.scriptKeys[i];
+    for (int i = 0; i < 256; ++i)
+        keys[i] |= s.scriptKeys[i];
     if (s.closeRequested) keys[1] |= 0x80; // DIK_ESCAPE
 }
 

@@ -147,7 +147,8 @@ int virtualkey(int dik) {
 int dikfromscancode(int scancode) {
     static const auto table = [] {
         std::array<unsigned char, SDL_NUM_SCANCODES> t{};
-        for (const KeyEntry& key : keyTable) t[key.scancode] = static_cast<unsigned char>(key.dik);
+        for (const KeyEntry& key : keyTable)
+            t[key.scancode] = static_cast<unsigned char>(key.dik);
         return t;
     }();
     return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? table[scancode] : 0;

@@ -10,8 +10,7 @@ namespace host {
 bool parseguid(const std::string& text, GUID& guid) {
     std::string t = text;
     if (t.size() == 38 && t.front() == '{' && t.back() == '}') t = t.substr(1, 36);
-    if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-')
-        return false;
+    if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-') return false;
     uint32_t parts[5];
     const int starts[5] = {0, 9, 14, 19, 24}, lengths[5] = {8, 4, 4, 4, 12};
     uint64_t node = 0;
@@ -32,7 +31,8 @@ bool parseguid(const std::string& text, GUID& guid) {
     guid.Data3 = static_cast<uint16_t>(parts[2]);
     guid.Data4[0] = static_cast<uint8_t>(parts[3] >> 8);
     guid.Data4[1] = static_cast<uint8_t>(parts[3]);
-    for (int i = 0; i < 6; ++i) guid.Data4[2 + i] = static_cast<uint8_t>(node >> (40 - 8 * i));
+    for (int i = 0; i < 6; ++i)
+        guid.Data4[2 + i] = static_cast<uint8_t>(node >> (40 - 8 * i));
     return true;
 }
 
@@ -156,8 +156,8 @@ bool readdevice(const LineContext& at, Profile& p) {
 }
 
 bool readmemory(const LineContext& at, Profile& p) {
-    return readfields(at, {{"total", number(p.videoMemoryTotal)},
-                           {"free", number(p.videoMemoryFree)}});
+    return readfields(at,
+                      {{"total", number(p.videoMemoryTotal)}, {"free", number(p.videoMemoryFree)}});
 }
 
 bool readzformat(const LineContext& at, Profile& p) {
@@ -233,7 +233,8 @@ bool parseprofile(const std::string& text, const std::string& fileName, Profile&
     if (!splitlines(text, fileName, lines, error)) return false;
     for (const TextLine& line : lines)
         if (!readrecord(LineContext{fileName, line, error}, profile)) return false;
-    if (profile.desktop.width == 0 && !profile.modes.empty()) profile.desktop = profile.modes.back();
+    if (profile.desktop.width == 0 && !profile.modes.empty())
+        profile.desktop = profile.modes.back();
     return true;
 }
 

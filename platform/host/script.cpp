@@ -15,11 +15,11 @@ struct KindInfo {
 
 const std::map<std::string, KindInfo>& eventkinds() {
     static const std::map<std::string, KindInfo> kinds{
-        {"hold", {EventKind::Hold, 1}},       {"release", {EventKind::Release, 1}},
-        {"tap", {EventKind::Tap, 1}},         {"resize", {EventKind::Resize, 2}},
+        {"hold", {EventKind::Hold, 1}},         {"release", {EventKind::Release, 1}},
+        {"tap", {EventKind::Tap, 1}},           {"resize", {EventKind::Resize, 2}},
         {"minimize", {EventKind::Minimize, 0}}, {"restore", {EventKind::Restore, 0}},
-        {"blur", {EventKind::Blur, 0}},       {"focus", {EventKind::Focus, 0}},
-        {"close", {EventKind::Close, 0}},     {"capture", {EventKind::Capture, 0}}};
+        {"blur", {EventKind::Blur, 0}},         {"focus", {EventKind::Focus, 0}},
+        {"close", {EventKind::Close, 0}},       {"capture", {EventKind::Capture, 0}}};
     return kinds;
 }
 

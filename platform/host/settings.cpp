@@ -46,7 +46,8 @@ bool readclock(Lookup lookup, Settings& settings, std::string& error) {
     std::string value = valueof(lookup, "DEMO3D_CLOCK");
     if (value.empty()) return true;
     const std::string prefix = "step:";
-    std::string digits = value.compare(0, prefix.size(), prefix) == 0 ? value.substr(prefix.size()) : "";
+    std::string digits =
+        value.compare(0, prefix.size(), prefix) == 0 ? value.substr(prefix.size()) : "";
     bool valid = !digits.empty() && digits.size() <= 10 &&
                  digits.find_first_not_of("0123456789") == std::string::npos;
     unsigned long long ms = valid ? std::stoull(digits) : 0;
@@ -60,7 +61,9 @@ bool readclock(Lookup lookup, Settings& settings, std::string& error) {
     return true;
 }
 
-const char* environmentlookup(const char* name) { return std::getenv(name); }
+const char* environmentlookup(const char* name) {
+    return std::getenv(name);
+}
 
 } // namespace
 

@@ -8,11 +8,11 @@
 namespace host {
 
 struct Settings {
-    bool headless = false;   // DEMO3D_HEADLESS=1: no window, no display
-    bool windowed = false;   // DEMO3D_WINDOWED=1: full-screen programs get a mode-sized window
-    std::string captureDir;  // DEMO3D_CAPTURE: where pictures go as PNG ("" = no capture)
-    std::string scriptPath;  // DEMO3D_SCRIPT: the event script ("" = none)
-    std::string profilePath; // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
+    bool headless = false;     // DEMO3D_HEADLESS=1: no window, no display
+    bool windowed = false;     // DEMO3D_WINDOWED=1: full-screen programs get a mode-sized window
+    std::string captureDir;    // DEMO3D_CAPTURE: where pictures go as PNG ("" = no capture)
+    std::string scriptPath;    // DEMO3D_SCRIPT: the event script ("" = none)
+    std::string profilePath;   // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
     bool steppedClock = false; // DEMO3D_CLOCK=step:MS
     uint32_t stepMs = 0;       // milliseconds added per presented picture when steppedClock
 };

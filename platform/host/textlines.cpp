@@ -19,8 +19,10 @@ bool splitwords(const std::string& line, std::vector<std::string>& words) {
     bool inWord = false, inQuote = false;
     for (char c : line) {
         if (inQuote) {
-            if (c == '"') inQuote = false;
-            else word += c;
+            if (c == '"')
+                inQuote = false;
+            else
+                word += c;
             continue;
         }
         if (c == '#') break;
@@ -31,8 +33,10 @@ bool splitwords(const std::string& line, std::vector<std::string>& words) {
             continue;
         }
         inWord = true;
-        if (c == '"') inQuote = true;
-        else word += c;
+        if (c == '"')
+            inQuote = true;
+        else
+            word += c;
     }
     if (inWord) words.push_back(word);
     return !inQuote;

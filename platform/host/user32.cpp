@@ -8,7 +8,9 @@ namespace {
 int cursorCount = 0;
 }
 
-DWORD timeGetTime() { return host::milliseconds(); }
+DWORD timeGetTime() {
+    return host::milliseconds();
+}
 
 int ShowCursor(BOOL show) {
     bool wasVisible = cursorCount >= 0;

@@ -9,7 +9,8 @@ TEST(Forms, TwipsToPixels) {
     const std::pair<int, int> cases[] = {{4680, 312}, {3195, 213}, {6405, 427}, {3450, 230},
                                          {4080, 272}, {3480, 232}, {5265, 351}, {3690, 246},
                                          {0, 0},      {7, 0},      {8, 1},      {15, 1}};
-    for (auto [twips, pixels] : cases) EXPECT_EQ(forms::twipstopixels(twips), pixels) << twips;
+    for (auto [twips, pixels] : cases)
+        EXPECT_EQ(forms::twipstopixels(twips), pixels) << twips;
 }
 
 TEST(Forms, RGBPutsRedInTheLowByte) {
@@ -67,12 +68,10 @@ TEST_F(WindowedForm, ShowFiresResizeOnceWithTheClientSize) {
 TEST_F(WindowedForm, ScriptResizeMinimizeRestore) {
     startheadless("at 2 resize 640 480\nat 3 minimize\nat 4 restore\nat 5 resize 0 200\n");
     forms::show(form);
-    for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(seen, (std::vector<Seen>{{419, 203, 0},
-                                       {640, 480, 0},
-                                       {0, 0, 1},
-                                       {640, 480, 0},
-                                       {0, 200, 1}}));
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(seen, (std::vector<Seen>{
+                        {419, 203, 0}, {640, 480, 0}, {0, 0, 1}, {640, 480, 0}, {0, 200, 1}}));
 }
 
 TEST_F(WindowedForm, KeyDownGetsTheVirtualKey) {
@@ -91,7 +90,8 @@ TEST_F(WindowedForm, CloseRunsTheHookOnceAndEndsWithZero) {
     form.Close = [&] { ++closes; };
     int status = forms::runstarted([&] {
         forms::show(form);
-        for (;;) frame();
+        for (;;)
+            frame();
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(closes, 1);
@@ -111,7 +111,8 @@ TEST_F(WindowedForm, RepeatedResizesDoNotNest) {
         deepest = std::max(deepest, depth);
         ++resizes;
         seen.push_back({form.ScaleWidth, form.ScaleHeight, form.WindowState});
-        for (;;) frame(); // the frame loop that initall enters
+        for (;;)
+            frame(); // the frame loop that initall enters
     };
     int status = forms::runstarted([&] { forms::show(form); });
     EXPECT_EQ(status, 0);
@@ -126,8 +127,9 @@ TEST(FormsProgram, RuntimeErrorIsReported) {
     int status = forms::runstarted([] { throw RuntimeError(DDERR_SURFACELOST, "Flip"); });
     std::string output = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(output,
-              "test: run-time error 0x887601C2 (DDERR_SURFACELOST): The surface memory was lost.\n");
+    EXPECT_EQ(
+        output,
+        "test: run-time error 0x887601C2 (DDERR_SURFACELOST): The surface memory was lost.\n");
 }
 
 TEST(FormsProgram, EndProgramGivesItsStatus) {

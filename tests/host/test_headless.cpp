@@ -33,7 +33,8 @@ std::vector<host::WindowEvent> takeevents() {
     host::pumpevents();
     std::vector<host::WindowEvent> events;
     host::WindowEvent e;
-    while (host::nextevent(e)) events.push_back(e);
+    while (host::nextevent(e))
+        events.push_back(e);
     return events;
 }
 
@@ -90,13 +91,16 @@ TEST(HeadlessScript, IdleProgramGetsNextEventAfterTenTurns) {
     startheadless("at 5 blur\nat 6 focus\n");
     HWND window = openwindow();
     presentone(window);
-    for (int turn = 1; turn <= 9; ++turn) host::loopturn();
+    for (int turn = 1; turn <= 9; ++turn)
+        host::loopturn();
     presentone(window); // a picture starts the count again
-    for (int turn = 1; turn <= 9; ++turn) host::loopturn();
+    for (int turn = 1; turn <= 9; ++turn)
+        host::loopturn();
     EXPECT_TRUE(host::isforeground(window));
     host::loopturn();
     EXPECT_FALSE(host::isforeground(window)) << "blur after ten turns without a picture";
-    for (int turn = 1; turn <= 9; ++turn) host::loopturn();
+    for (int turn = 1; turn <= 9; ++turn)
+        host::loopturn();
     EXPECT_FALSE(host::isforeground(window));
     host::loopturn();
     EXPECT_TRUE(host::isforeground(window)) << "focus after ten more";
@@ -155,7 +159,8 @@ TEST(HeadlessWindow, SizesPositionsAndStates) {
 
     std::vector<host::WindowEvent> events = takeevents();
     std::vector<host::WindowEvent::Kind> kinds;
-    for (const auto& e : events) kinds.push_back(e.kind);
+    for (const auto& e : events)
+        kinds.push_back(e.kind);
     EXPECT_EQ(kinds, (std::vector<host::WindowEvent::Kind>{
                          host::WindowEvent::Resized, host::WindowEvent::Minimized,
                          host::WindowEvent::Restored, host::WindowEvent::Close}));
@@ -222,9 +227,8 @@ class Capture : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("demo3d_capture_" + std::string(::testing::UnitTest::GetInstance()
-                                                   ->current_test_info()
-                                                   ->name()));
+              ("demo3d_capture_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         settings.captureDir = dir.string();
@@ -234,7 +238,8 @@ class Capture : public ::testing::Test {
     // Presents a 3 x 2 picture with a row pitch of 4 whose pixels depend on n.
     void presentpicture(HWND window, int n) {
         uint32_t pixels[8];
-        for (int i = 0; i < 8; ++i) pixels[i] = picturepixel(n, i);
+        for (int i = 0; i < 8; ++i)
+            pixels[i] = picturepixel(n, i);
         host::present(window, pixels, 3, 2, 4);
     }
     static uint32_t picturepixel(int n, int i) {
@@ -265,7 +270,8 @@ class Capture : public ::testing::Test {
 TEST_F(Capture, CaptureLinesSaveOnlyThosePictures) {
     startheadless("at 2 capture\nat 4 capture\n", settings);
     HWND window = openwindow();
-    for (int n = 1; n <= 5; ++n) presentpicture(window, n);
+    for (int n = 1; n <= 5; ++n)
+        presentpicture(window, n);
     EXPECT_EQ(files(), (std::vector<std::string>{"000002.png", "000004.png"}));
     expectpicture(2);
     expectpicture(4);
@@ -274,7 +280,8 @@ TEST_F(Capture, CaptureLinesSaveOnlyThosePictures) {
 TEST_F(Capture, WithoutCaptureLinesEveryPictureIsSaved) {
     startheadless("at 2 hold UP\n", settings);
     HWND window = openwindow();
-    for (int n = 1; n <= 3; ++n) presentpicture(window, n);
+    for (int n = 1; n <= 3; ++n)
+        presentpicture(window, n);
     EXPECT_EQ(files(), (std::vector<std::string>{"000001.png", "000002.png", "000003.png"}));
     expectpicture(1);
     expectpicture(3);

@@ -64,7 +64,8 @@ keyboard name="Keyboard" guid={6F1D2B61-D5A0-11CF-BFC7-444553540000}
     EXPECT_EQ(p.desktop, (host::ModeInfo{1280, 1024, 32}));
     EXPECT_EQ(p.videoMemoryTotal, 16777216u);
     EXPECT_EQ(p.videoMemoryFree, 0x800000u);
-    EXPECT_EQ(p.zFormats, (std::vector<host::PixelFormatInfo>{{0x4400, 0, 32, 8, 0xffffff00, 0xff, 0}}));
+    EXPECT_EQ(p.zFormats,
+              (std::vector<host::PixelFormatInfo>{{0x4400, 0, 32, 8, 0xffffff00, 0xff, 0}}));
     EXPECT_EQ(p.textureFormats,
               (std::vector<host::PixelFormatInfo>{{0x41, 0, 16, 0x7c00, 0x3e0, 0x1f, 0x8000}}));
     ASSERT_EQ(p.keyboards.size(), 1u);
@@ -118,10 +119,11 @@ TEST(Profile, ShippedFileIsTheBuiltInProfile) {
 
 TEST(Profile, ExampleFilesParse) {
     int files = 0;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(DEMO3D_SOURCE_DIR) + "/profiles/examples")) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(DEMO3D_SOURCE_DIR) +
+                                                                 "/profiles/examples")) {
         SCOPED_TRACE(entry.path().string());
-        host::Profile p = parse(sourcefile("profiles/examples/" + entry.path().filename().string()));
+        host::Profile p =
+            parse(sourcefile("profiles/examples/" + entry.path().filename().string()));
         EXPECT_NE(p, host::Profile{}) << "an example file adds records";
         ++files;
     }
@@ -154,16 +156,16 @@ TEST(Profile, BuiltInProfileOutcomes) {
     EXPECT_EQ(p.videoMemoryTotal, 16u << 20);
     EXPECT_EQ(p.videoMemoryFree, 16u << 20);
 
-    auto firstplainz = std::find_if(p.zFormats.begin(), p.zFormats.end(),
-                                    [](const host::PixelFormatInfo& f) { return f.flags == 0x400; });
+    auto firstplainz =
+        std::find_if(p.zFormats.begin(), p.zFormats.end(),
+                     [](const host::PixelFormatInfo& f) { return f.flags == 0x400; });
     ASSERT_NE(firstplainz, p.zFormats.end());
     EXPECT_EQ(firstplainz->bits, 16u);
 
     auto firstofbits = [&](DWORD bits) {
-        return *std::find_if(p.textureFormats.begin(), p.textureFormats.end(),
-                             [bits](const host::PixelFormatInfo& f) {
-                                 return !(f.flags & 0x20) && f.bits == bits;
-                             });
+        return *std::find_if(
+            p.textureFormats.begin(), p.textureFormats.end(),
+            [bits](const host::PixelFormatInfo& f) { return !(f.flags & 0x20) && f.bits == bits; });
     };
     EXPECT_EQ(firstofbits(16), (host::PixelFormatInfo{0x40, 0, 16, 0xf800, 0x7e0, 0x1f, 0}));
     EXPECT_EQ(firstofbits(32), (host::PixelFormatInfo{0x40, 0, 32, 0xff0000, 0xff00, 0xff, 0}));

@@ -31,11 +31,11 @@ at 2 tap 0
         int key, width, height, line;
     };
     const Expected expected[] = {
-        {1, EventKind::Hold, 200, 0, 0, 2},        {2, EventKind::Tap, 1, 0, 0, 4},
-        {2, EventKind::Tap, 11, 0, 0, 13},         {3, EventKind::Release, 200, 0, 0, 3},
-        {4, EventKind::Resize, 0, 640, 480, 5},    {5, EventKind::Minimize, 0, 0, 0, 7},
-        {6, EventKind::Restore, 0, 0, 0, 8},       {7, EventKind::Blur, 0, 0, 0, 9},
-        {8, EventKind::Focus, 0, 0, 0, 10},        {9, EventKind::Close, 0, 0, 0, 11},
+        {1, EventKind::Hold, 200, 0, 0, 2},     {2, EventKind::Tap, 1, 0, 0, 4},
+        {2, EventKind::Tap, 11, 0, 0, 13},      {3, EventKind::Release, 200, 0, 0, 3},
+        {4, EventKind::Resize, 0, 640, 480, 5}, {5, EventKind::Minimize, 0, 0, 0, 7},
+        {6, EventKind::Restore, 0, 0, 0, 8},    {7, EventKind::Blur, 0, 0, 0, 9},
+        {8, EventKind::Focus, 0, 0, 0, 10},     {9, EventKind::Close, 0, 0, 0, 11},
         {10, EventKind::Capture, 0, 0, 0, 12},
     };
     ASSERT_EQ(events.size(), std::size(expected));
@@ -68,7 +68,8 @@ TEST(Script, BadLinesGiveFileAndLine) {
         {"at 2 close now\n", "run.script:1: unexpected 'now'"},
         {"at 2 tap UP DOWN\n", "run.script:1: unexpected 'DOWN'"},
         {"at 2 resize 640\n", "run.script:1: resize needs a width and a height"},
-        {"at 2 resize 640 big\n", "run.script:1: resize takes a width and a height in pixels (0 to 16384)"},
+        {"at 2 resize 640 big\n",
+         "run.script:1: resize takes a width and a height in pixels (0 to 16384)"},
         {"at 1 hold UP\n\n\nat 2 hold \"UP\n", "run.script:4: a quoted text is not closed"},
     };
     for (const Case& c : cases) {
@@ -81,12 +82,13 @@ TEST(Script, BadLinesGiveFileAndLine) {
 
 TEST(Script, KeyNames) {
     const std::pair<const char*, int> names[] = {
-        {"ESCAPE", 1}, {"1", 2},       {"0", 11},     {"A", 30},     {"Z", 44},
-        {"SPACE", 57}, {"RETURN", 28}, {"UP", 200},   {"DOWN", 208}, {"LEFT", 203},
-        {"RIGHT", 205}, {"R", 19},     {"F12", 88},   {"NUMPAD0", 82}, {"RCONTROL", 157},
-        {"escape", 1}, {"", -1},       {"UPP", -1},   {"DIK_UP", -1},
+        {"ESCAPE", 1},  {"1", 2},       {"0", 11},   {"A", 30},       {"Z", 44},
+        {"SPACE", 57},  {"RETURN", 28}, {"UP", 200}, {"DOWN", 208},   {"LEFT", 203},
+        {"RIGHT", 205}, {"R", 19},      {"F12", 88}, {"NUMPAD0", 82}, {"RCONTROL", 157},
+        {"escape", 1},  {"", -1},       {"UPP", -1}, {"DIK_UP", -1},
     };
-    for (auto [name, code] : names) EXPECT_EQ(host::dikcode(name), code) << name;
+    for (auto [name, code] : names)
+        EXPECT_EQ(host::dikcode(name), code) << name;
     EXPECT_EQ(host::virtualkey(1), 27);
     EXPECT_EQ(host::virtualkey(30), 'A');
     EXPECT_EQ(host::virtualkey(200), 38);

@@ -33,7 +33,8 @@ TEST(Settings, UnsetMeansDefaults) {
 }
 
 TEST(Settings, GoodValues) {
-    std::string dir = (std::filesystem::temp_directory_path() / "demo3d_settings_capture/a/b").string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / "demo3d_settings_capture/a/b").string();
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "demo3d_settings_capture");
     host::Settings s;
     std::string error;
@@ -61,10 +62,14 @@ TEST(Settings, BadValuesNameTheVariable) {
         const char* value;
     };
     const Case cases[] = {
-        {"DEMO3D_HEADLESS", "yes"},      {"DEMO3D_HEADLESS", "2"},
-        {"DEMO3D_WINDOWED", "true"},     {"DEMO3D_CLOCK", "step:0"},
-        {"DEMO3D_CLOCK", "step:"},       {"DEMO3D_CLOCK", "step:-5"},
-        {"DEMO3D_CLOCK", "step:1.5"},    {"DEMO3D_CLOCK", "16"},
+        {"DEMO3D_HEADLESS", "yes"},
+        {"DEMO3D_HEADLESS", "2"},
+        {"DEMO3D_WINDOWED", "true"},
+        {"DEMO3D_CLOCK", "step:0"},
+        {"DEMO3D_CLOCK", "step:"},
+        {"DEMO3D_CLOCK", "step:-5"},
+        {"DEMO3D_CLOCK", "step:1.5"},
+        {"DEMO3D_CLOCK", "16"},
         {"DEMO3D_CLOCK", "step:99999999999"},
         {"DEMO3D_CAPTURE", "/proc/version/sub"},
     };
