@@ -41,59 +41,162 @@ struct DIDEVICEINSTANCEA {
 static_assert(sizeof(DIDEVICEINSTANCEA) == 580);
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0500;
+// DirectInputCreateA for any version but DIRECTINPUT_VERSION.
+constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = hresult(0x8007047E);
 constexpr DWORD DIDEVTYPE_KEYBOARD = 3;
 constexpr DWORD DIEDFL_ATTACHEDONLY = 0x1;
 constexpr DWORD DISCL_EXCLUSIVE = 0x1, DISCL_NONEXCLUSIVE = 0x2, DISCL_FOREGROUND = 0x4,
                 DISCL_BACKGROUND = 0x8;
 constexpr DWORD DIDF_ABSAXIS = 0x1, DIDF_RELAXIS = 0x2;
 constexpr DWORD DIDFT_BUTTON = 0x0000000C, DIDFT_OPTIONAL = 0x80000000;
-constexpr DWORD didftmakeinstance(DWORD n) { return (n & 0xFFFF) << 8; }
+constexpr DWORD didftmakeinstance(DWORD n) {
+    return (n & 0xFFFF) << 8;
+}
 constexpr BOOL DIENUM_STOP = 0, DIENUM_CONTINUE = 1;
 
-constexpr GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr GUID GUID_Key = {0x55728220, 0xD33C, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr GUID IID_IDirectInputDeviceA = {0x5944E680, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-constexpr GUID IID_IDirectInputDevice2A = {0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID GUID_SysKeyboard = {
+    0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID GUID_Key = {
+    0x55728220, 0xD33C, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID IID_IDirectInputDeviceA = {
+    0x5944E680, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr GUID IID_IDirectInputDevice2A = {
+    0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 // Key codes (scan-code based).
 enum : BYTE {
-    DIK_ESCAPE = 0x01, DIK_1 = 0x02, DIK_2, DIK_3, DIK_4, DIK_5, DIK_6, DIK_7, DIK_8, DIK_9, DIK_0,
-    DIK_MINUS = 0x0C, DIK_EQUALS = 0x0D, DIK_BACK = 0x0E, DIK_TAB = 0x0F,
-    DIK_Q = 0x10, DIK_W, DIK_E, DIK_R, DIK_T, DIK_Y, DIK_U, DIK_I, DIK_O, DIK_P,
-    DIK_LBRACKET = 0x1A, DIK_RBRACKET = 0x1B, DIK_RETURN = 0x1C, DIK_LCONTROL = 0x1D,
-    DIK_A = 0x1E, DIK_S, DIK_D, DIK_F, DIK_G, DIK_H, DIK_J, DIK_K, DIK_L,
-    DIK_SEMICOLON = 0x27, DIK_APOSTROPHE = 0x28, DIK_GRAVE = 0x29, DIK_LSHIFT = 0x2A,
-    DIK_BACKSLASH = 0x2B, DIK_Z = 0x2C, DIK_X, DIK_C, DIK_V, DIK_B, DIK_N, DIK_M,
-    DIK_COMMA = 0x33, DIK_PERIOD = 0x34, DIK_SLASH = 0x35, DIK_RSHIFT = 0x36, DIK_MULTIPLY = 0x37,
-    DIK_LMENU = 0x38, DIK_SPACE = 0x39, DIK_CAPITAL = 0x3A,
-    DIK_F1 = 0x3B, DIK_F2, DIK_F3, DIK_F4, DIK_F5, DIK_F6, DIK_F7, DIK_F8, DIK_F9, DIK_F10,
-    DIK_NUMLOCK = 0x45, DIK_SCROLL = 0x46, DIK_NUMPAD7 = 0x47, DIK_NUMPAD8, DIK_NUMPAD9,
-    DIK_SUBTRACT = 0x4A, DIK_NUMPAD4 = 0x4B, DIK_NUMPAD5, DIK_NUMPAD6, DIK_ADD = 0x4E,
-    DIK_NUMPAD1 = 0x4F, DIK_NUMPAD2, DIK_NUMPAD3, DIK_NUMPAD0 = 0x52, DIK_DECIMAL = 0x53,
-    DIK_F11 = 0x57, DIK_F12 = 0x58, DIK_NUMPADENTER = 0x9C, DIK_RCONTROL = 0x9D,
-    DIK_DIVIDE = 0xB5, DIK_RMENU = 0xB8, DIK_HOME = 0xC7, DIK_UP = 0xC8, DIK_PRIOR = 0xC9,
-    DIK_LEFT = 0xCB, DIK_RIGHT = 0xCD, DIK_END = 0xCF, DIK_DOWN = 0xD0, DIK_NEXT = 0xD1,
-    DIK_INSERT = 0xD2, DIK_DELETE = 0xD3, DIK_LWIN = 0xDB, DIK_RWIN = 0xDC,
+    DIK_ESCAPE = 0x01,
+    DIK_1 = 0x02,
+    DIK_2,
+    DIK_3,
+    DIK_4,
+    DIK_5,
+    DIK_6,
+    DIK_7,
+    DIK_8,
+    DIK_9,
+    DIK_0,
+    DIK_MINUS = 0x0C,
+    DIK_EQUALS = 0x0D,
+    DIK_BACK = 0x0E,
+    DIK_TAB = 0x0F,
+    DIK_Q = 0x10,
+    DIK_W,
+    DIK_E,
+    DIK_R,
+    DIK_T,
+    DIK_Y,
+    DIK_U,
+    DIK_I,
+    DIK_O,
+    DIK_P,
+    DIK_LBRACKET = 0x1A,
+    DIK_RBRACKET = 0x1B,
+    DIK_RETURN = 0x1C,
+    DIK_LCONTROL = 0x1D,
+    DIK_A = 0x1E,
+    DIK_S,
+    DIK_D,
+    DIK_F,
+    DIK_G,
+    DIK_H,
+    DIK_J,
+    DIK_K,
+    DIK_L,
+    DIK_SEMICOLON = 0x27,
+    DIK_APOSTROPHE = 0x28,
+    DIK_GRAVE = 0x29,
+    DIK_LSHIFT = 0x2A,
+    DIK_BACKSLASH = 0x2B,
+    DIK_Z = 0x2C,
+    DIK_X,
+    DIK_C,
+    DIK_V,
+    DIK_B,
+    DIK_N,
+    DIK_M,
+    DIK_COMMA = 0x33,
+    DIK_PERIOD = 0x34,
+    DIK_SLASH = 0x35,
+    DIK_RSHIFT = 0x36,
+    DIK_MULTIPLY = 0x37,
+    DIK_LMENU = 0x38,
+    DIK_SPACE = 0x39,
+    DIK_CAPITAL = 0x3A,
+    DIK_F1 = 0x3B,
+    DIK_F2,
+    DIK_F3,
+    DIK_F4,
+    DIK_F5,
+    DIK_F6,
+    DIK_F7,
+    DIK_F8,
+    DIK_F9,
+    DIK_F10,
+    DIK_NUMLOCK = 0x45,
+    DIK_SCROLL = 0x46,
+    DIK_NUMPAD7 = 0x47,
+    DIK_NUMPAD8,
+    DIK_NUMPAD9,
+    DIK_SUBTRACT = 0x4A,
+    DIK_NUMPAD4 = 0x4B,
+    DIK_NUMPAD5,
+    DIK_NUMPAD6,
+    DIK_ADD = 0x4E,
+    DIK_NUMPAD1 = 0x4F,
+    DIK_NUMPAD2,
+    DIK_NUMPAD3,
+    DIK_NUMPAD0 = 0x52,
+    DIK_DECIMAL = 0x53,
+    DIK_F11 = 0x57,
+    DIK_F12 = 0x58,
+    DIK_NUMPADENTER = 0x9C,
+    DIK_RCONTROL = 0x9D,
+    DIK_DIVIDE = 0xB5,
+    DIK_RMENU = 0xB8,
+    DIK_HOME = 0xC7,
+    DIK_UP = 0xC8,
+    DIK_PRIOR = 0xC9,
+    DIK_LEFT = 0xCB,
+    DIK_RIGHT = 0xCD,
+    DIK_END = 0xCF,
+    DIK_DOWN = 0xD0,
+    DIK_NEXT = 0xD1,
+    DIK_INSERT = 0xD2,
+    DIK_DELETE = 0xD3,
+    DIK_LWIN = 0xDB,
+    DIK_RWIN = 0xDC,
 };
 
 using LPDIENUMDEVICESCALLBACKA = BOOL (*)(const DIDEVICEINSTANCEA* device, void* context);
 
 class IDirectInputA : public IUnknown {
   public:
+    // GUID_SysKeyboard or the guidInstance of a keyboard that EnumDevices reports; any other
+    // GUID (the all-zero one too): DIERR_DEVICENOTREG.
     virtual HRESULT CreateDevice(REFGUID guid, IDirectInputDeviceA** device, IUnknown* outer) = 0;
+    // The machine's keyboards (device type 0 or DIDEVTYPE_KEYBOARD; flags 0 or
+    // DIEDFL_ATTACHEDONLY) in order, until the callback returns DIENUM_STOP.
     virtual HRESULT EnumDevices(DWORD deviceType, LPDIENUMDEVICESCALLBACKA callback, void* context,
                                 DWORD flags) = 0;
 };
 
 class IDirectInputDeviceA : public IUnknown {
   public:
+    // Only the 256-key keyboard format (24-byte record, 16-byte entries, DIDF_RELAXIS, entry i:
+    // GUID_Key, offset i, DIDFT_OPTIONAL | DIDFT_BUTTON | instance i, flags 0) is taken; any
+    // other: DIERR_INVALIDPARAM. DIERR_ACQUIRED while acquired.
     virtual HRESULT SetDataFormat(const DIDATAFORMAT* format) = 0;
+    // A window of the program and one of exclusive/non-exclusive with one of
+    // foreground/background. DIERR_ACQUIRED while acquired.
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     // DI_OK, DI_NOEFFECT when already acquired, DIERR_OTHERAPPHASPRIO while the window is not in
     // the foreground (foreground level).
     virtual HRESULT Acquire() = 0;
     virtual HRESULT Unacquire() = 0;
-    // The immediate key states: size must be 256 with the keyboard format set.
+    // The immediate key states: size must be 256 with the keyboard format set. DIERR_INPUTLOST
+    // when the window left the foreground since the last acquisition, DIERR_NOTACQUIRED when
+    // not acquired. Each call is one turn of the program's loop (host::loopturn).
     virtual HRESULT GetDeviceState(DWORD size, void* data) = 0;
 };
 
@@ -102,4 +205,6 @@ class IDirectInputDevice2A : public IDirectInputDeviceA {
     virtual HRESULT Poll() = 0;
 };
 
+// DirectInput for version DIRECTINPUT_VERSION (any other: DIERR_OLDDIRECTINPUTVERSION); the
+// instance handle is not looked at. No outer object.
 HRESULT DirectInputCreateA(HINSTANCE instance, DWORD version, IDirectInputA** out, IUnknown* outer);
