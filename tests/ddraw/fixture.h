@@ -1,0 +1,83 @@
+// A headless host over a chosen machine profile, and the DirectDraw objects most checks start from.
+#pragma once
+
+#include "platform/directdraw/ddraw.h"
+#include "platform/directdraw/surfaceview.h"
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// Starts the headless host; pictures are captured into a fresh folder when captureDir is given.
+inline void startheadless(const host::Profile& profile, const std::string& captureDir = "") {
+    host::Settings settings;
+    settings.headless = true;
+    settings.captureDir = captureDir;
+    if (!captureDir.empty()) {
+        std::filesystem::remove_all(captureDir);
+        std::filesystem::create_directories(captureDir);
+    }
+    host::startwith("test_ddraw", settings, profile, {});
+}
+
+class DirectDrawTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startheadless(host::builtinprofile(), capturedir());
+        ASSERT_EQ(DirectDrawCreate(nullptr, dd.put(), nullptr), DD_OK);
+        ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw4, dd4.putvoid()), DD_OK);
+    }
+    void TearDown() override {
+        dd4 = nullptr;
+        dd = nullptr;
+        host::finish();
+    }
+
+    static std::string capturedir() {
+        return (std::filesystem::temp_directory_path() / "demo3d_test_ddraw").string();
+    }
+
+    // An off-screen plain surface in system memory of the given format.
+    ComPtr<IDirectDrawSurface4> plain(int width, int height, raster::Format format);
+
+    // Full-screen exclusive at the given mode on a fresh window.
+    void enterfullscreen(int width, int height, int bits) {
+        window = host::createwindow(host::WindowSpec{"test", 0, 0, width, height, false, false});
+        ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+        ASSERT_EQ(dd4->SetDisplayMode(width, height, bits, 0, 0), DD_OK);
+    }
+
+    ComPtr<IDirectDraw> dd;
+    ComPtr<IDirectDraw4> dd4;
+    HWND window = nullptr;
+};
+
+inline DDSURFACEDESC2 surfacedesc(DWORD flags, DWORD caps) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = flags;
+    desc.ddsCaps.dwCaps = caps;
+    desc.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    return desc;
+}
+
+inline ddraw::SurfaceView view(const ComPtr<IDirectDrawSurface4>& s) {
+    ddraw::SurfaceView v;
+    EXPECT_TRUE(ddraw::viewsurface(s.get(), v));
+    return v;
+}
+
+// The raw pixel at (x, y) of a colour surface.
+inline uint32_t rawpixel(const ComPtr<IDirectDrawSurface4>& s, int x, int y) {
+    const ddraw::SurfaceView v = view(s);
+    const int bytes = raster::bytesperpixel(v.pixels.format);
+    return raster::detail::loadbytes(v.pixels.pixels + y * v.pixels.pitch + x * bytes, bytes);
+}
+
+inline void setrawpixel(const ComPtr<IDirectDrawSurface4>& s, int x, int y, uint32_t raw) {
+    const ddraw::SurfaceView v = view(s);
+    const int bytes = raster::bytesperpixel(v.pixels.format);
+    raster::detail::storebytes(v.pixels.pixels + y * v.pixels.pitch + x * bytes, bytes, raw);
+}
