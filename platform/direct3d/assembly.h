@@ -14,7 +14,9 @@ struct IndexSource {
 inline bool istriangletype(D3DPRIMITIVETYPE t) {
     return t == D3DPT_TRIANGLELIST || t == D3DPT_TRIANGLESTRIP || t == D3DPT_TRIANGLEFAN;
 }
-inline bool islinetype(D3DPRIMITIVETYPE t) { return t == D3DPT_LINELIST || t == D3DPT_LINESTRIP; }
+inline bool islinetype(D3DPRIMITIVETYPE t) {
+    return t == D3DPT_LINELIST || t == D3DPT_LINESTRIP;
+}
 inline bool isknownprimitive(D3DPRIMITIVETYPE t) {
     return istriangletype(t) || islinetype(t) || t == D3DPT_POINTLIST;
 }
@@ -25,7 +27,8 @@ inline bool isknownprimitive(D3DPRIMITIVETYPE t) {
 template <class Fn>
 void eachtriangle(D3DPRIMITIVETYPE type, DWORD count, const IndexSource& at, Fn&& fn) {
     if (type == D3DPT_TRIANGLELIST) {
-        for (DWORD k = 0; k + 2 < count; k += 3) fn(at(k), at(k + 1), at(k + 2));
+        for (DWORD k = 0; k + 2 < count; k += 3)
+            fn(at(k), at(k + 1), at(k + 2));
     } else if (type == D3DPT_TRIANGLESTRIP) {
         for (DWORD k = 0; k + 2 < count; ++k) {
             if (k % 2 == 0)
@@ -34,7 +37,8 @@ void eachtriangle(D3DPRIMITIVETYPE type, DWORD count, const IndexSource& at, Fn&
                 fn(at(k + 1), at(k), at(k + 2));
         }
     } else if (type == D3DPT_TRIANGLEFAN) {
-        for (DWORD k = 0; k + 2 < count; ++k) fn(at(0), at(k + 1), at(k + 2));
+        for (DWORD k = 0; k + 2 < count; ++k)
+            fn(at(0), at(k + 1), at(k + 2));
     }
 }
 
@@ -42,7 +46,8 @@ void eachtriangle(D3DPRIMITIVETYPE type, DWORD count, const IndexSource& at, Fn&
 template <class Fn>
 void eachline(D3DPRIMITIVETYPE type, DWORD count, const IndexSource& at, Fn&& fn) {
     const DWORD step = type == D3DPT_LINELIST ? 2 : 1;
-    for (DWORD k = 0; k + 1 < count; k += step) fn(at(k), at(k + 1));
+    for (DWORD k = 0; k + 1 < count; k += step)
+        fn(at(k), at(k + 1));
 }
 
 } // namespace d3d

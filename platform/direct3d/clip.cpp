@@ -11,22 +11,28 @@ constexpr float kMinimumW = 1e-6f;
 // Signed distance of v from plane p, non-negative inside.
 float distance(const ClipVertex& v, int plane, const ClipVolume& c) {
     switch (plane) {
-    case 0: return v.z;
-    case 1: return v.w - v.z;
-    case 2: return v.x - c.left * v.w;
-    case 3: return c.right * v.w - v.x;
-    case 4: return v.y - c.bottom * v.w;
-    case 5: return c.top * v.w - v.y;
-    default: return v.w - kMinimumW;
+    case 0:
+        return v.z;
+    case 1:
+        return v.w - v.z;
+    case 2:
+        return v.x - c.left * v.w;
+    case 3:
+        return c.right * v.w - v.x;
+    case 4:
+        return v.y - c.bottom * v.w;
+    case 5:
+        return c.top * v.w - v.y;
+    default:
+        return v.w - kMinimumW;
     }
 }
 
 ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t) {
     auto mix = [t](float p, float q) { return p + (q - p) * t; };
-    return {mix(a.x, b.x),   mix(a.y, b.y),   mix(a.z, b.z),   mix(a.w, b.w),
-            mix(a.r, b.r),   mix(a.g, b.g),   mix(a.b, b.b),   mix(a.a, b.a),
-            mix(a.sr, b.sr), mix(a.sg, b.sg), mix(a.sb, b.sb), mix(a.u, b.u),
-            mix(a.v, b.v)};
+    return {mix(a.x, b.x),   mix(a.y, b.y), mix(a.z, b.z), mix(a.w, b.w),   mix(a.r, b.r),
+            mix(a.g, b.g),   mix(a.b, b.b), mix(a.a, b.a), mix(a.sr, b.sr), mix(a.sg, b.sg),
+            mix(a.sb, b.sb), mix(a.u, b.u), mix(a.v, b.v)};
 }
 
 } // namespace

@@ -11,7 +11,9 @@ namespace d3d {
 
 namespace {
 
-Viewport* ourviewport(IDirect3DViewport3* viewport) { return dynamic_cast<Viewport*>(viewport); }
+Viewport* ourviewport(IDirect3DViewport3* viewport) {
+    return dynamic_cast<Viewport*>(viewport);
+}
 
 } // namespace
 
@@ -22,7 +24,8 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
 }
 
 Device::~Device() {
-    for (ComPtr<Viewport>& v : viewports_) v->attach(nullptr);
+    for (ComPtr<Viewport>& v : viewports_)
+        v->attach(nullptr);
 }
 
 HRESULT Device::QueryInterface(REFIID, void** out) {
@@ -114,18 +117,27 @@ HRESULT Device::SetLightState(D3DLIGHTSTATETYPE state, DWORD value) {
 HRESULT Device::GetLightState(D3DLIGHTSTATETYPE state, DWORD* value) {
     if (!value) return DDERR_INVALIDPARAMS;
     switch (state) {
-    case D3DLIGHTSTATE_MATERIAL: *value = materialHandle_; return D3D_OK;
-    case D3DLIGHTSTATE_AMBIENT: *value = state_.ambient; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
+    case D3DLIGHTSTATE_MATERIAL:
+        *value = materialHandle_;
+        return D3D_OK;
+    case D3DLIGHTSTATE_AMBIENT:
+        *value = state_.ambient;
+        return D3D_OK;
+    default:
+        return DDERR_INVALIDPARAMS;
     }
 }
 
 D3DMATRIX* Device::transformslot(D3DTRANSFORMSTATETYPE state) {
     switch (state) {
-    case D3DTRANSFORMSTATE_WORLD: return &state_.world;
-    case D3DTRANSFORMSTATE_VIEW: return &state_.view;
-    case D3DTRANSFORMSTATE_PROJECTION: return &state_.projection;
-    default: return nullptr;
+    case D3DTRANSFORMSTATE_WORLD:
+        return &state_.world;
+    case D3DTRANSFORMSTATE_VIEW:
+        return &state_.view;
+    case D3DTRANSFORMSTATE_PROJECTION:
+        return &state_.projection;
+    default:
+        return nullptr;
     }
 }
 

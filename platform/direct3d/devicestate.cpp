@@ -29,8 +29,10 @@ PipelineState resolvepipeline(const DeviceState& device, const D3DVIEWPORT2& vie
     p.raster.texture = texture;
     p.raster.clipLeft = int(std::min<int64_t>(viewport.dwX, target.color.width));
     p.raster.clipTop = int(std::min<int64_t>(viewport.dwY, target.color.height));
-    p.raster.clipRight = int(std::min<int64_t>(target.color.width, int64_t(viewport.dwX) + viewport.dwWidth));
-    p.raster.clipBottom = int(std::min<int64_t>(target.color.height, int64_t(viewport.dwY) + viewport.dwHeight));
+    p.raster.clipRight =
+        int(std::min<int64_t>(target.color.width, int64_t(viewport.dwX) + viewport.dwWidth));
+    p.raster.clipBottom =
+        int(std::min<int64_t>(target.color.height, int64_t(viewport.dwY) + viewport.dwHeight));
 
     p.target.color = target.color;
     p.raster.depthTest = states.depthWanted && target.hasDepth;

@@ -26,7 +26,9 @@ Direct3D::Direct3D(IDirectDraw4* ddraw) {
     ddraw_ = ComPtr<IDirectDraw4>(ddraw);
 }
 
-HRESULT Direct3D::QueryInterface(REFIID iid, void** out) { return queryas(iid, IID_IDirect3D3, out); }
+HRESULT Direct3D::QueryInterface(REFIID iid, void** out) {
+    return queryas(iid, IID_IDirect3D3, out);
+}
 
 HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
     if (!callback) return DDERR_INVALIDPARAMS;

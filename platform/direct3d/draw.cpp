@@ -48,11 +48,13 @@ void cliptriangle(const PipelineState& s, Scratch& scratch, DWORD i0, DWORD i1, 
     clippolygon(polygon, scratch.polygon[1], o0 | o1 | o2, s.volume);
     if (polygon.empty()) return;
     scratch.projected.clear();
-    for (const ClipVertex& v : polygon) scratch.projected.push_back(toscreen(v, s.viewport, s.depth));
+    for (const ClipVertex& v : polygon)
+        scratch.projected.push_back(toscreen(v, s.viewport, s.depth));
     const raster::Vertex* p = scratch.projected.data();
     const size_t n = scratch.projected.size();
     if (!survivesculling(s.cull, signedarea(p, n))) return;
-    for (size_t k = 1; k + 1 < n; ++k) filltriangle(s, p[0], p[k], p[k + 1]);
+    for (size_t k = 1; k + 1 < n; ++k)
+        filltriangle(s, p[0], p[k], p[k + 1]);
 }
 
 void clipline(const PipelineState& s, const Scratch& scratch, DWORD i0, DWORD i1) {
@@ -72,9 +74,12 @@ void clipline(const PipelineState& s, const Scratch& scratch, DWORD i0, DWORD i1
 
 bool survivesculling(Cull cull, float area) {
     switch (cull) {
-    case Cull::None: return true;
-    case Cull::Clockwise: return !(area > 0);
-    case Cull::CounterClockwise: return !(area < 0);
+    case Cull::None:
+        return true;
+    case Cull::Clockwise:
+        return !(area > 0);
+    case Cull::CounterClockwise:
+        return !(area < 0);
     }
     return true;
 }
@@ -92,7 +97,8 @@ float signedarea(const raster::Vertex* v, size_t n) {
 void drawclipped(const PipelineState& s, Scratch& scratch, D3DPRIMITIVETYPE type,
                  const IndexSource& at, DWORD count) {
     if (istriangletype(type)) {
-        eachtriangle(type, count, at, [&](DWORD a, DWORD b, DWORD c) { cliptriangle(s, scratch, a, b, c); });
+        eachtriangle(type, count, at,
+                     [&](DWORD a, DWORD b, DWORD c) { cliptriangle(s, scratch, a, b, c); });
     } else if (islinetype(type)) {
         eachline(type, count, at, [&](DWORD a, DWORD b) { clipline(s, scratch, a, b); });
     } else if (type == D3DPT_POINTLIST) {
@@ -105,21 +111,24 @@ void drawscreen(const PipelineState& s, Scratch& scratch, D3DPRIMITIVETYPE type,
                 const IndexSource& at, DWORD count) {
     const raster::Vertex* v = scratch.screen.data();
     if (istriangletype(type)) {
-        eachtriangle(type, count, at, [&](DWORD a, DWORD b, DWORD c) { screentriangle(s, v[a], v[b], v[c]); });
+        eachtriangle(type, count, at,
+                     [&](DWORD a, DWORD b, DWORD c) { screentriangle(s, v[a], v[b], v[c]); });
     } else if (islinetype(type)) {
-        eachline(type, count, at, [&](DWORD a, DWORD b) { raster::drawline(s.target, s.raster, v[a], v[b]); });
+        eachline(type, count, at,
+                 [&](DWORD a, DWORD b) { raster::drawline(s.target, s.raster, v[a], v[b]); });
     } else if (type == D3DPT_POINTLIST) {
-        for (DWORD k = 0; k < count; ++k) point(s, v[at(k)]);
+        for (DWORD k = 0; k < count; ++k)
+            point(s, v[at(k)]);
     }
 }
 
-void drawvertices(const PipelineState& state, Scratch& scratch, D3DPRIMITIVETYPE type,
-                  DWORD format, const void* vertices, DWORD vertexCount, const WORD* indices,
-                  DWORD indexCount) {
+void drawvertices(const PipelineState& state, Scratch& scratch, D3DPRIMITIVETYPE type, DWORD format,
+                  const void* vertices, DWORD vertexCount, const WORD* indices, DWORD indexCount) {
     const IndexSource at{indices};
     const DWORD elements = indices ? indexCount : vertexCount;
     if (format == D3DFVF_TLVERTEX) {
-        fetchtransformed(static_cast<const D3DTLVERTEX*>(vertices), vertexCount, state.depth, scratch);
+        fetchtransformed(static_cast<const D3DTLVERTEX*>(vertices), vertexCount, state.depth,
+                         scratch);
         drawscreen(state, scratch, type, at, elements);
         return;
     }

@@ -5,14 +5,14 @@ namespace d3d {
 namespace {
 
 constexpr DWORD kAllDescriptionFields =
-    D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS |
-    D3DDD_BCLIPPING | D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH |
-    D3DDD_DEVICEZBUFFERBITDEPTH | D3DDD_MAXBUFFERSIZE | D3DDD_MAXVERTEXCOUNT;
+    D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS | D3DDD_BCLIPPING |
+    D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH | D3DDD_DEVICEZBUFFERBITDEPTH |
+    D3DDD_MAXBUFFERSIZE | D3DDD_MAXVERTEXCOUNT;
 
 constexpr DWORD kCullNone = 0x10, kCullCW = 0x20, kCullCCW = 0x40; // D3DPMISCCAPS_*
-constexpr DWORD kTransformClip = 0x1;                               // D3DTRANSFORMCAPS_CLIP
-constexpr DWORD kLightingModelRGB = 0x1;                            // D3DLIGHTINGMODEL_RGB
-constexpr DWORD kOneTextureCoordinateSet = 0x1;                     // D3DFVFCAPS_TEXCOORDCOUNTMASK
+constexpr DWORD kTransformClip = 0x1;                              // D3DTRANSFORMCAPS_CLIP
+constexpr DWORD kLightingModelRGB = 0x1;                           // D3DLIGHTINGMODEL_RGB
+constexpr DWORD kOneTextureCoordinateSet = 0x1;                    // D3DFVFCAPS_TEXCOORDCOUNTMASK
 
 D3DPRIMCAPS primitivecaps(const host::DeviceInfo& d, bool triangles) {
     D3DPRIMCAPS c{};
@@ -25,7 +25,8 @@ D3DPRIMCAPS primitivecaps(const host::DeviceInfo& d, bool triangles) {
     c.dwShadeCaps = d.shadeCaps;
     c.dwTextureCaps = d.textureCaps;
     c.dwTextureFilterCaps = d.textureFilterCaps;
-    c.dwTextureBlendCaps = D3DPTBLENDCAPS_DECAL | D3DPTBLENDCAPS_MODULATE | D3DPTBLENDCAPS_MODULATEALPHA;
+    c.dwTextureBlendCaps =
+        D3DPTBLENDCAPS_DECAL | D3DPTBLENDCAPS_MODULATE | D3DPTBLENDCAPS_MODULATEALPHA;
     c.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP;
     return c;
 }
@@ -95,11 +96,16 @@ const host::DeviceInfo* finddevice(const host::Profile& profile, const GUID& gui
 
 DWORD depthflag(int bits) {
     switch (bits) {
-    case 8: return DDBD_8;
-    case 16: return DDBD_16;
-    case 24: return DDBD_24;
-    case 32: return DDBD_32;
-    default: return 0;
+    case 8:
+        return DDBD_8;
+    case 16:
+        return DDBD_16;
+    case 24:
+        return DDBD_24;
+    case 32:
+        return DDBD_32;
+    default:
+        return 0;
     }
 }
 

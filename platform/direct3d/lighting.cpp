@@ -23,7 +23,8 @@ Colour litcolour(const Lighting& lighting) {
     auto channel = [](float ambient, float lightLevel, float emissive) {
         return std::clamp(ambient * lightLevel + emissive, 0.0f, 1.0f);
     };
-    return {channel(m.ambient.r, level.r, m.emissive.r), channel(m.ambient.g, level.g, m.emissive.g),
+    return {channel(m.ambient.r, level.r, m.emissive.r),
+            channel(m.ambient.g, level.g, m.emissive.g),
             channel(m.ambient.b, level.b, m.emissive.b), std::clamp(m.diffuse.a, 0.0f, 1.0f)};
 }
 

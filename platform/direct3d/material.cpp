@@ -2,7 +2,9 @@
 
 namespace d3d {
 
-Material::Material() { values_.dwSize = sizeof(D3DMATERIAL); }
+Material::Material() {
+    values_.dwSize = sizeof(D3DMATERIAL);
+}
 
 HRESULT Material::QueryInterface(REFIID, void** out) {
     if (!out) return E_POINTER;

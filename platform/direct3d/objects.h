@@ -101,8 +101,8 @@ class Device final : public RefCounted<IDirect3DDevice3> {
 
   private:
     D3DMATRIX* transformslot(D3DTRANSFORMSTATETYPE state);
-    HRESULT draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vertices,
-                 DWORD vertexCount, const WORD* indices, DWORD indexCount, bool indexed);
+    HRESULT draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vertices, DWORD vertexCount,
+                 const WORD* indices, DWORD indexCount, bool indexed);
 
     host::DeviceInfo info_;
     ComPtr<IDirectDrawSurface4> target_;

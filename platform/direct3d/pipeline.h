@@ -30,7 +30,7 @@ enum class Fill : uint8_t { Solid, Wireframe, Point };
 
 // How normalised device coordinates map to screen pixels and depth (a D3DVIEWPORT2's numbers).
 struct ViewportMapping {
-    float x = 0, y = 0, width = 0, height = 0;              // pixels
+    float x = 0, y = 0, width = 0, height = 0;                  // pixels
     float clipX = -1, clipY = 1, clipWidth = 2, clipHeight = 2; // the window on x/w, y/w
     float minZ = 0, maxZ = 1;
 };
@@ -49,10 +49,10 @@ struct DepthMapping {
 
 // The inputs of ambient-only lighting (there are no light objects).
 struct Lighting {
-    bool enabled = true;         // D3DRENDERSTATE_LIGHTING
-    bool hasMaterial = false;    // false: a white material (ambient and diffuse 1, emissive 0)
+    bool enabled = true;      // D3DRENDERSTATE_LIGHTING
+    bool hasMaterial = false; // false: a white material (ambient and diffuse 1, emissive 0)
     D3DMATERIAL material{};
-    D3DCOLOR ambient = 0;        // 0xAARRGGBB ambient level
+    D3DCOLOR ambient = 0; // 0xAARRGGBB ambient level
 };
 
 // Everything one draw needs.
@@ -64,16 +64,16 @@ struct PipelineState {
     Cull cull = Cull::CounterClockwise;
     Fill fill = Fill::Solid;
     Lighting lighting;
-    raster::State raster;   // texture pointer and clip rectangle included
-    raster::Target target;  // depth pointer set only when depth testing is on
+    raster::State raster;  // texture pointer and clip rectangle included
+    raster::Target target; // depth pointer set only when depth testing is on
 };
 
 // Work buffers kept between draws so that steady-state drawing allocates nothing.
 struct Scratch {
-    std::vector<ClipVertex> clip;         // transformed vertices
-    std::vector<uint8_t> outside;         // per vertex: bit set for each clip plane it is outside
-    std::vector<raster::Vertex> screen;   // per vertex: screen form (valid where outside == 0)
-    std::vector<ClipVertex> polygon[2];   // clipping ping-pong buffers
+    std::vector<ClipVertex> clip;          // transformed vertices
+    std::vector<uint8_t> outside;          // per vertex: bit set for each clip plane it is outside
+    std::vector<raster::Vertex> screen;    // per vertex: screen form (valid where outside == 0)
+    std::vector<ClipVertex> polygon[2];    // clipping ping-pong buffers
     std::vector<raster::Vertex> projected; // a clipped polygon on the screen
 };
 

@@ -32,17 +32,23 @@ raster::Compare compareof(DWORD value) {
 
 Cull cullof(DWORD value) {
     switch (value) {
-    case D3DCULL_NONE: return Cull::None;
-    case D3DCULL_CW: return Cull::Clockwise;
-    default: return Cull::CounterClockwise;
+    case D3DCULL_NONE:
+        return Cull::None;
+    case D3DCULL_CW:
+        return Cull::Clockwise;
+    default:
+        return Cull::CounterClockwise;
     }
 }
 
 Fill fillof(DWORD value) {
     switch (value) {
-    case D3DFILL_POINT: return Fill::Point;
-    case D3DFILL_WIREFRAME: return Fill::Wireframe;
-    default: return Fill::Solid;
+    case D3DFILL_POINT:
+        return Fill::Point;
+    case D3DFILL_WIREFRAME:
+        return Fill::Wireframe;
+    default:
+        return Fill::Solid;
     }
 }
 

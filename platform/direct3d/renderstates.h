@@ -21,8 +21,8 @@ HRESULT getrenderstate(const RenderStates& states, DWORD state, DWORD* value);
 
 // The table read for one draw.
 struct ResolvedStates {
-    raster::State raster; // texture, clip rectangle and depthTest left for the caller
-    bool depthWanted = false; // ZENABLE is not FALSE
+    raster::State raster;       // texture, clip rectangle and depthTest left for the caller
+    bool depthWanted = false;   // ZENABLE is not FALSE
     bool wBufferWanted = false; // ZENABLE is D3DZB_USEW
     Cull cull = Cull::CounterClockwise;
     Fill fill = Fill::Solid;

@@ -89,8 +89,8 @@ raster::Vertex toscreen(const ClipVertex& v, const ViewportMapping& vp, const De
     raster::Vertex s;
     s.x = vp.x + (v.x * rhw - vp.clipX) * vp.width / vp.clipWidth;
     s.y = vp.y + (vp.clipY - v.y * rhw) * vp.height / vp.clipHeight;
-    const float z = depth.useW ? v.w * depth.inverseFar
-                               : (v.z * rhw - vp.minZ) / (vp.maxZ - vp.minZ);
+    const float z =
+        depth.useW ? v.w * depth.inverseFar : (v.z * rhw - vp.minZ) / (vp.maxZ - vp.minZ);
     s.z = std::clamp(z, 0.0f, 1.0f);
     s.rhw = rhw;
     s.r = v.r, s.g = v.g, s.b = v.b, s.a = v.a;
