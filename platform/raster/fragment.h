@@ -83,22 +83,34 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
     storeargbspan<F>(row, n, f.color, mask);
 }
 
-// A colour channel in 0..1 (clamped; NaN as 0) as a byte, rounded.
+// A colour channel in 0..1 (clamped; NaN as 0) as a byte, rounded. The conversion goes through
+// int32 so that span loops of it vectorise (SSE2 has no float to uint32 conversion).
 inline uint32_t channelbyte(float c) {
     c = c > 0.0f ? c : 0.0f;
     c = c < 1.0f ? c : 1.0f;
-    return uint32_t(c * 255.0f + 0.5f);
+    return uint32_t(int32_t(c * 255.0f + 0.5f));
 }
 
 inline uint32_t packcolor(float r, float g, float b, float a) {
     return channelbyte(a) << 24 | channelbyte(r) << 16 | channelbyte(g) << 8 | channelbyte(b);
 }
 
-// The stored-depth value of z for a buffer whose 2^bits - 1 is scale (z clamped to 0..1).
-inline uint32_t depthfromz(double z, double scale) {
+// z clamped to 0..1 (NaN as 0) and scaled to a stored-depth value plus one half, for truncation.
+inline double depthrounding(double z, double scale) {
     z = z > 0.0 ? z : 0.0;
     z = z < 1.0 ? z : 1.0;
-    return uint32_t(int64_t(z * scale + 0.5));
+    return z * scale + 0.5;
+}
+
+// The stored-depth value of z for a buffer whose 2^bits - 1 is scale (z clamped to 0..1).
+inline uint32_t depthfromz(double z, double scale) {
+    return uint32_t(int64_t(depthrounding(z, scale)));
+}
+
+// As depthfromz, for a scale below 2^31 (buffers of up to 31 bits): the int32 conversion lets
+// span loops of it vectorise.
+inline uint32_t depthfromz31(double z, double scale) {
+    return uint32_t(int32_t(depthrounding(z, scale)));
 }
 
 } // namespace raster

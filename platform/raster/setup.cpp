@@ -220,8 +220,14 @@ void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fr
     }
     if (p.depthTest) {
         const double z = evaluate(s.planes[kZ], px, py), dz = s.planes[kZ].dx;
-        for (int i = 0; i < n; ++i)
-            f.depth[i] = depthfromz(z + dz * double(offset + i), p.depthScale);
+        const double scale = p.depthScale;
+        if (scale < 2147483648.0) {
+            for (int i = 0; i < n; ++i)
+                f.depth[i] = depthfromz31(z + dz * double(offset + i), scale);
+        } else {
+            for (int i = 0; i < n; ++i)
+                f.depth[i] = depthfromz(z + dz * double(offset + i), scale);
+        }
     }
 }
 
