@@ -2,6 +2,7 @@
 
 #include "meshlib/matrixlib.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/hresults.h"
 #include "platform/win32/process.h"
 
 #include <dlfcn.h>
@@ -10,8 +11,8 @@ namespace {
 
 // The values Windows gives for a library or an entry point that cannot be found
 // (ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND as HRESULTs).
-constexpr HRESULT libraryNotFound = hresult(0x8007007E);
-constexpr HRESULT exportNotFound = hresult(0x8007007F);
+constexpr HRESULT libraryNotFound = HRESULT_MOD_NOT_FOUND;
+constexpr HRESULT exportNotFound = HRESULT_PROC_NOT_FOUND;
 
 } // namespace
 

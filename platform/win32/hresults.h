@@ -51,6 +51,10 @@ constexpr HRESULT D3DERR_MATERIAL_GETDATA_FAILED = makeddhresult(754);
 constexpr HRESULT D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY = makeddhresult(770);
 constexpr HRESULT D3DERR_ZBUFF_NEEDS_VIDEOMEMORY = makeddhresult(771);
 
+// A library or one of its exports that cannot be found when it is bound.
+constexpr HRESULT HRESULT_MOD_NOT_FOUND = hresult(0x8007007E);
+constexpr HRESULT HRESULT_PROC_NOT_FOUND = hresult(0x8007007F);
+
 constexpr HRESULT DIERR_OTHERAPPHASPRIO = E_ACCESSDENIED;
 constexpr HRESULT DIERR_INVALIDPARAM = E_INVALIDARG;
 constexpr HRESULT DIERR_NOINTERFACE = E_NOINTERFACE;
@@ -70,6 +74,8 @@ constexpr HRESULT DIERR_DEVICENOTREG = hresult(0x80040154);
     X(E_HANDLE, "The handle is not valid.")                                                        \
     X(E_OUTOFMEMORY, "Out of memory.")                                                             \
     X(E_INVALIDARG, "The parameters are not valid.")                                               \
+    X(HRESULT_MOD_NOT_FOUND, "The specified module could not be found.")                          \
+    X(HRESULT_PROC_NOT_FOUND, "The specified procedure could not be found.")                      \
     X(DDERR_CANNOTATTACHSURFACE, "The surface cannot be attached.")                                \
     X(DDERR_CANNOTDETACHSURFACE, "The surface cannot be detached.")                                \
     X(DDERR_INVALIDCAPS, "The capabilities are not valid.")                                        \
