@@ -26,14 +26,25 @@ struct Always {
     bool operator()(uint32_t, uint32_t) const { return true; }
 };
 
+// Written as selects rather than conditional stores so that the loops vectorise; every stored
+// depth of the span is rewritten, unchanged where the test fails.
 template <class Stored, class Pass>
 int testspan(Stored* stored, bool write, const uint32_t* z, uint8_t* live, int n, Pass pass) {
     int passed = 0;
+    if (write) {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t old = stored[i];
+            const bool ok = pass(z[i], old);
+            live[i] = ok;
+            passed += ok;
+            stored[i] = Stored(ok ? z[i] : old);
+        }
+        return passed;
+    }
     for (int i = 0; i < n; ++i) {
         const bool ok = pass(z[i], uint32_t(stored[i]));
         live[i] = ok;
         passed += ok;
-        if (ok && write) stored[i] = Stored(z[i]);
     }
     return passed;
 }

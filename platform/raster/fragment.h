@@ -53,6 +53,19 @@ struct Pipeline {
 // pixels, or an empty clip rectangle. A depth test without a depth buffer is turned off.
 bool makepipeline(const Target&, const State&, Pipeline&);
 
+// As storeargbspan, with selects in place of conditional stores so that the loop stays free of
+// branches: pixels whose mask byte is zero are rewritten with the value they hold.
+template <Format F>
+void storelivespan(uint8_t* row, int n, const uint32_t* argb, const uint8_t* mask) {
+    if (!mask) return storeargbspan<F>(row, n, argb, nullptr);
+    using T = PixelTraits<F>;
+    for (int i = 0; i < n; ++i) {
+        uint8_t* pixel = row + i * T::bytes;
+        const uint32_t old = T::load(pixel);
+        T::store(pixel, mask[i] ? T::fromargb(argb[i]) : old);
+    }
+}
+
 // Shades f.n fragments at pixels (x .. x + f.n - 1, y), which must lie inside the clip
 // rectangle, and writes the survivors to the target. sample is the texture routine chosen for
 // the primitive (used when p.textured).
@@ -63,9 +76,10 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
     if (p.depthTest) {
         uint8_t* zrow =
             p.depth.data + ptrdiff_t(y) * p.depth.pitch + ptrdiff_t(x) * (p.depth16 ? 2 : 4);
-        if (depthtestspan(zrow, p.depth16, p.depthFunc, p.depthWrite, f.depth, f.live, n) == 0)
-            return;
-        mask = f.live;
+        const int passed =
+            depthtestspan(zrow, p.depth16, p.depthFunc, p.depthWrite, f.depth, f.live, n);
+        if (passed == 0) return;
+        if (passed < n) mask = f.live;
     }
     if (p.textured) {
         uint32_t texel[kSpanMax];
@@ -80,7 +94,7 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
         loadargbspan<F>(row, n, dst, p.color.palette);
         blendspan(p.srcBlend, p.dstBlend, f.color, dst, n, f.color);
     }
-    storeargbspan<F>(row, n, f.color, mask);
+    storelivespan<F>(row, n, f.color, mask);
 }
 
 // A colour channel in 0..1 (clamped; NaN as 0) as a byte, rounded. The conversion goes through
