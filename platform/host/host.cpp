@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <set>
 
 namespace host {
@@ -52,6 +53,7 @@ struct State {
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     int cursorCount = 0;
     bool captureBroken = false;
+    std::function<void(int)> presentObserver;
 };
 
 State& state() {
@@ -457,8 +459,13 @@ void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitch
     if (s.settings.steppedClock) s.steppedMs += s.settings.stepMs;
     endtaps();
     s.idleTurns = 0;
+    if (s.presentObserver) s.presentObserver(s.pictures);
     firedue();
     if (s.display) pumpevents();
+}
+
+void setpresentobserver(std::function<void(int picture)> observer) {
+    state().presentObserver = std::move(observer);
 }
 
 int picturecount() {

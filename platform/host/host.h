@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ void restoredisplay(HWND window);
 void present(HWND window, const uint32_t* xrgb, int width, int height, int pitchInPixels);
 // Pictures presented so far.
 int picturecount();
+// Called with the picture's number after each present (benchmarks time frames with it); an
+// empty function removes it.
+void setpresentobserver(std::function<void(int picture)> observer);
 
 // Window events for the forms runtime.
 struct WindowEvent {
