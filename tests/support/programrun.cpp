@@ -1,0 +1,103 @@
+#include "programrun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string makefolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+void writefile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void copyprogram(const std::string& program, const std::string& folder,
+                 const std::vector<std::string>& dataFiles) {
+    fs::path bin = DEMO3D_BIN_DIR;
+    auto copy = [&](const std::string& name) {
+        fs::copy_file(bin / name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
+    };
+    copy(program);
+    if (fs::exists(bin / "libMatrix.so")) copy("libMatrix.so");
+    for (const std::string& name : dataFiles)
+        copy(name);
+}
+
+namespace {
+
+std::string readall(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+ProgramRun runprogram(const std::string& program, const RunOptions& options) {
+    ProgramRun run;
+    std::string work = makefolder("demo3d-run");
+    std::string scriptPath = work + "/run.script";
+    std::string errorsPath = work + "/stderr.txt";
+    if (!options.script.empty()) writefile(scriptPath, options.script);
+    if (options.capture) {
+        run.captureDir = work + "/pictures";
+        fs::create_directory(run.captureDir);
+    }
+    std::string exe = (fs::path(options.folder.empty() ? DEMO3D_BIN_DIR : options.folder) / program).string();
+
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("DEMO3D_HEADLESS", "1", 1);
+        unsetenv("DEMO3D_WINDOWED");
+        unsetenv("DEMO3D_PROFILE");
+        unsetenv("DEMO3D_SCRIPT");
+        unsetenv("DEMO3D_CAPTURE");
+        unsetenv("DEMO3D_CLOCK");
+        if (!options.script.empty()) setenv("DEMO3D_SCRIPT", scriptPath.c_str(), 1);
+        if (options.capture) setenv("DEMO3D_CAPTURE", run.captureDir.c_str(), 1);
+        if (options.clockStepMs > 0)
+            setenv("DEMO3D_CLOCK", ("step:" + std::to_string(options.clockStepMs)).c_str(), 1);
+        for (const auto& [name, value] : options.environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        FILE* errors = std::freopen(errorsPath.c_str(), "w", stderr);
+        (void)errors;
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    int waitStatus = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    while (true) {
+        pid_t done = waitpid(child, &waitStatus, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &waitStatus, 0);
+            waitStatus = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (waitStatus != -1 && WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
+    run.errors = readall(errorsPath);
+    if (options.capture) {
+        for (const auto& entry : fs::directory_iterator(run.captureDir))
+            run.pictures.push_back(entry.path().string());
+        std::sort(run.pictures.begin(), run.pictures.end());
+    }
+    return run;
+}

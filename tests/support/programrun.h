@@ -1,0 +1,36 @@
+// Runs one of the built programs headless, as a user would: a script, a stepped clock, captures.
+#pragma once
+
+#include "picture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;          // exit status; -1 when it did not exit normally (signal, timeout)
+    std::string errors;       // what it wrote on standard error
+    std::string captureDir;   // where its pictures went
+    std::vector<std::string> pictures; // capture files in order
+};
+
+struct RunOptions {
+    std::string script;              // script text ("" = no script)
+    int clockStepMs = 16;            // DEMO3D_CLOCK=step:MS (0 = real clock)
+    bool capture = true;             // DEMO3D_CAPTURE into a fresh folder
+    std::map<std::string, std::string> environment; // more variables (DEMO3D_PROFILE, ...)
+    std::string folder;              // run a copy of the program from this folder ("" = bin/)
+    int timeoutSeconds = 60;
+};
+
+// Runs bin/<program> (or a copy in options.folder) headless with the options.
+ProgramRun runprogram(const std::string& program, const RunOptions& options);
+
+// A fresh empty folder under the system's temporary folder.
+std::string makefolder(const std::string& prefix);
+// Copies bin/<program>, the mesh library and the data files named into folder (to run a
+// program with one of its files missing or replaced).
+void copyprogram(const std::string& program, const std::string& folder,
+                 const std::vector<std::string>& dataFiles);
+// Writes text to path.
+void writefile(const std::string& path, const std::string& text);
