@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -302,6 +303,64 @@ TEST(Texture, NearestAndBilinearAtKnownPoints) {
         linear(sampler, u, v, 2, out);
         EXPECT_NEAR(int((out[0] >> 16) & 0xFF), c.linear, 1);
         EXPECT_NEAR(int((out[1] >> 8) & 0xFF), c.linear, 1);
+    }
+}
+
+// Sizes that are and are not powers of two take different wrap paths; both must agree with a
+// direct evaluation: nearest reads texel floor(u * size) taken modulo size (wrap) or limited to
+// the texture (clamp); bilinear blends the texels either side of u * size - 0.5.
+TEST(Texture, SamplersMatchAReferenceAtEverySize) {
+    for (int size : {1, 3, 5, 8, 12, 16}) {
+        std::vector<uint32_t> texels(size_t(size) * size);
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < size; ++i)
+                texels[j * size + i] = 0xFF000000u |
+                                       uint32_t(i * 255 / std::max(size - 1, 1)) << 16 |
+                                       uint32_t(j * 17) << 8;
+        raster::Sampler sampler;
+        sampler.texels = reinterpret_cast<const uint8_t*>(texels.data());
+        sampler.width = sampler.height = size;
+        sampler.pitch = size * 4;
+        std::vector<float> u, v;
+        for (int k = -300; k <= 300; ++k) {
+            u.push_back(float(k) * 0.0173f);
+            v.push_back(float(k % 7) * 0.0911f);
+        }
+        const int n = int(u.size());
+        std::vector<uint32_t> nearest(n), linear(n);
+        for (raster::Address address : {raster::Address::Wrap, raster::Address::Clamp}) {
+            SCOPED_TRACE("size " + std::to_string(size) +
+                         (address == raster::Address::Wrap ? " wrap" : " clamp"));
+            sampler.addressU = sampler.addressV = address;
+            raster::selectsampler(Format::XRGB8888, raster::Filter::Nearest)(
+                sampler, u.data(), v.data(), n, nearest.data());
+            raster::selectsampler(Format::XRGB8888, raster::Filter::Linear)(
+                sampler, u.data(), v.data(), n, linear.data());
+            auto index = [&](long k) {
+                if (address == raster::Address::Clamp) return std::clamp(k, 0L, long(size - 1));
+                return ((k % size) + size) % size;
+            };
+            auto red = [&](long k) { return int(texels[index(k)] >> 16 & 0xFF); };
+            auto green = [&](long k) { return int(texels[index(k) * size] >> 8 & 0xFF); };
+            for (int i = 0; i < n; ++i) {
+                const double tu = double(u[i]) * size, tv = double(v[i]) * size;
+                auto nearedge = [](double t) { return std::fabs(t - std::round(t)) < 1e-3; };
+                if (!nearedge(tu) && !nearedge(tv)) {
+                    ASSERT_EQ(int(nearest[i] >> 16 & 0xFF), red(long(std::floor(tu)))) << u[i];
+                    ASSERT_EQ(int(nearest[i] >> 8 & 0xFF), green(long(std::floor(tv)))) << v[i];
+                }
+                auto filtered = [&](double t, auto channel) {
+                    if (address == raster::Address::Clamp)
+                        t = std::clamp(t - 0.5, 0.0, double(size - 1));
+                    else
+                        t -= 0.5;
+                    const double f = std::floor(t), w = t - f;
+                    return channel(long(f)) * (1 - w) + channel(long(f) + 1) * w;
+                };
+                EXPECT_NEAR(int(linear[i] >> 16 & 0xFF), filtered(tu, red), 1.5) << u[i];
+                EXPECT_NEAR(int(linear[i] >> 8 & 0xFF), filtered(tv, green), 1.5) << v[i];
+            }
+        }
     }
 }
 
