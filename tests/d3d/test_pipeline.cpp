@@ -122,6 +122,18 @@ TEST(Clipping, TriangleCrossingNearPlaneIsClippedNotWrapped) {
         EXPECT_EQ(canvas.at(400, row), 0u) << "row " << row;
 }
 
+// A wall far wider than the screen (its corners would lie millions of pixels away) is clipped
+// to the guard band and fills the whole viewport.
+TEST(Clipping, HugeTriangleFillsTheScreen) {
+    Canvas canvas(800, 600);
+    canvas.device.projection = programprojection(800, 600);
+    const float e = 1e5f;
+    const D3DLVERTEX wall[] = {lvertex(-e, e, 10, 0x00FFFFFF), lvertex(e, e, 10, 0x00FFFFFF),
+                               lvertex(-e, -e, 10, 0x00FFFFFF), lvertex(e, -e, 10, 0x00FFFFFF)};
+    canvas.draw(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, wall);
+    EXPECT_EQ(canvas.count(0xFFFFFF), 800 * 600);
+}
+
 // A segment from in front of the eye to behind it is cut at the near plane.
 TEST(Clipping, LineCrossingNearPlaneIsCut) {
     Canvas canvas(800, 600);
