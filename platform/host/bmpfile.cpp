@@ -22,28 +22,47 @@ uint32_t readle(const uint8_t* p, int bytes) {
     return v;
 }
 
-// Reads the picture size from the file's headers so that absurd sizes are refused before the
-// decoder allocates anything. False with reason when the headers cannot be read.
-bool peeksize(const std::string& path, int64_t& width, int64_t& height, std::string& reason) {
+// What the file's headers say before decoding: the picture size, so that absurd sizes are refused
+// before the decoder allocates anything, and the compression, so that kinds the decoder would
+// misread (Huffman 1D, alpha bitfields) are refused instead of shown wrong.
+struct BmpHeader {
+    uint32_t infoSize = 0;
+    int64_t width = 0, height = 0;
+    uint32_t compression = 0;
+    int bitCount = 0;
+};
+
+// Compressions read correctly: none, RLE8, RLE4, and bitfields (in an OS/2 2.x header the value
+// 3 means Huffman 1D instead).
+bool isreadablecompression(const BmpHeader& h) {
+    if (h.infoSize == 12) return true;
+    if (h.compression == 3) return h.infoSize != 64;
+    return h.compression <= 2;
+}
+
+bool peekheader(const std::string& path, BmpHeader& h, std::string& reason) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         reason = "cannot open the file";
         return false;
     }
-    uint8_t header[26] = {};
+    uint8_t header[34] = {};
     const size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
     if (got < 18 || header[0] != 'B' || header[1] != 'M') {
         reason = "not a BMP file";
         return false;
     }
-    const uint32_t infoSize = readle(header + 14, 4);
-    if (infoSize == 12 && got >= 22) {
-        width = readle(header + 18, 2);
-        height = readle(header + 20, 2);
-    } else if (infoSize >= 16 && got >= 26) {
-        width = int32_t(readle(header + 18, 4));
-        height = int32_t(readle(header + 22, 4));
+    h.infoSize = readle(header + 14, 4);
+    if (h.infoSize == 12 && got >= 22) {
+        h.width = readle(header + 18, 2);
+        h.height = readle(header + 20, 2);
+        h.bitCount = got >= 26 ? int(readle(header + 24, 2)) : 0;
+    } else if (h.infoSize >= 16 && got >= 26) {
+        h.width = int32_t(readle(header + 18, 4));
+        h.height = int32_t(readle(header + 22, 4));
+        h.bitCount = got >= 30 ? int(readle(header + 28, 2)) : 0;
+        if (h.infoSize >= 20 && got >= 34) h.compression = readle(header + 30, 4);
     } else {
         reason = "the file is too short for its header";
         return false;
@@ -93,15 +112,19 @@ bool readdirect(SDL_Surface* s, BmpImage& image) {
 
 bool loadbmpfile(const std::string& path, BmpImage& image, std::string& error) {
     image = BmpImage{};
-    int64_t width = 0, height = 0;
+    BmpHeader h;
     std::string reason;
-    if (!peeksize(path, width, height, reason)) {
+    if (!peekheader(path, h, reason)) {
         error = path + ": " + reason;
         return false;
     }
-    if (width <= 0 || height == 0 || width * std::llabs(height) > kMaxBmpPixels) {
-        error = path + ": the picture size " + std::to_string(width) + " x " +
-                std::to_string(height) + " is not acceptable";
+    if (h.width <= 0 || h.height == 0 || h.width * std::llabs(h.height) > kMaxBmpPixels) {
+        error = path + ": the picture size " + std::to_string(h.width) + " x " +
+                std::to_string(h.height) + " is not acceptable";
+        return false;
+    }
+    if (!isreadablecompression(h)) {
+        error = path + ": compression " + std::to_string(h.compression) + " is not supported";
         return false;
     }
     SurfacePtr surface(SDL_LoadBMP_RW(SDL_RWFromFile(path.c_str(), "rb"), 1));
@@ -113,7 +136,9 @@ bool loadbmpfile(const std::string& path, BmpImage& image, std::string& error) {
     const bool indexed = SDL_ISPIXELFORMAT_INDEXED(s->format->format);
     image.width = s->w;
     image.height = s->h;
-    image.bitsPerPixel = s->format->BitsPerPixel;
+    // The decoder widens 1- and 4-bit pictures to 8 bits and calls 16-bit 555 pictures 15-bit;
+    // what a caller sees is the file's own depth.
+    image.bitsPerPixel = h.bitCount;
     SDL_LockSurface(s);
     bool ok = true;
     if (indexed) {

@@ -1,0 +1,244 @@
+// GDI over bitmaps we write ourselves: BITMAP records, colour tables, BitBlt and StretchBlt onto
+// 16-bit, 32-bit and palettised surfaces, and handles that are not what they should be.
+#include "platform/gdi/gdi.h"
+#include "tests/ddraw/corpus.h"
+#include "tests/ddraw/fixture.h"
+#include "tools/bmpgen/bmpwriter.h"
+
+#include <filesystem>
+
+namespace {
+
+using raster::Format;
+
+std::string writefile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string error;
+    EXPECT_TRUE(writebytes(path, bytes, error)) << error;
+    return path;
+}
+
+// 4 x 2, palette red, green, blue; rows (0 1 2 1) and (2 2 0 0).
+IndexedImage smallindexed() {
+    IndexedImage image;
+    image.width = 4;
+    image.height = 2;
+    image.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    image.indices = {0, 1, 2, 1, 2, 2, 0, 0};
+    return image;
+}
+
+// 3 x 2 true colour; pixel (x, y) = (40x + 1, 100y + 2, 7).
+RgbImage smallrgb() {
+    RgbImage image;
+    image.width = 3;
+    image.height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.pixels.push_back(Rgb8{uint8_t(40 * x + 1), uint8_t(100 * y + 2), 7});
+    return image;
+}
+
+HBITMAP load(const std::string& path) {
+    return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                           LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+}
+
+class GdiTest : public DirectDrawTest {
+  protected:
+    // Copies the bitmap onto the surface with BitBlt at (x, y), or StretchBlt to width x height.
+    void copy(HBITMAP bitmap, const ComPtr<IDirectDrawSurface4>& s, int width = 0, int height = 0) {
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24);
+        HDC memory = CreateCompatibleDC(nullptr);
+        ASSERT_NE(memory, nullptr);
+        const HGDIOBJ previous = SelectObject(memory, bitmap);
+        EXPECT_NE(previous, nullptr);
+        HDC dc = nullptr;
+        ASSERT_EQ(s->GetDC(&dc), DD_OK);
+        if (width == 0) {
+            EXPECT_TRUE(BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY));
+        } else {
+            EXPECT_TRUE(StretchBlt(dc, 0, 0, width, height, memory, 0, 0, info.bmWidth,
+                                   info.bmHeight, SRCCOPY));
+        }
+        EXPECT_EQ(s->ReleaseDC(dc), DD_OK);
+        EXPECT_EQ(SelectObject(memory, previous), bitmap);
+        EXPECT_TRUE(DeleteDC(memory));
+    }
+};
+
+TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
+    struct Case {
+        const char* file;
+        int width, height, bits, widthBytes;
+    } cases[] = {
+        {"g/pal1.bmp", 127, 64, 1, 16},    {"g/pal4.bmp", 127, 64, 4, 64},
+        {"g/pal8.bmp", 127, 64, 8, 128},   {"g/pal8topdown.bmp", 127, 64, 8, 128},
+        {"g/rgb16.bmp", 127, 64, 16, 256}, {"g/rgb24.bmp", 127, 64, 24, 384},
+        {"g/rgb32.bmp", 127, 64, 32, 508},
+    };
+    for (const Case& c : cases) {
+        HBITMAP bitmap = load(corpusdir() + c.file);
+        ASSERT_NE(bitmap, nullptr) << c.file;
+        BITMAP info{};
+        info.bmBits = 0xDEAD;
+        EXPECT_EQ(GetObjectA(bitmap, 23, &info), 0) << c.file;
+        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24) << c.file;
+        EXPECT_EQ(info.bmType, 0);
+        EXPECT_EQ(info.bmWidth, c.width) << c.file;
+        EXPECT_EQ(info.bmHeight, c.height) << c.file;
+        EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.file;
+        EXPECT_EQ(info.bmPlanes, 1);
+        EXPECT_EQ(info.bmBitsPixel, c.bits) << c.file;
+        EXPECT_EQ(info.bmBits, 0u);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+}
+
+TEST_F(GdiTest, ColourTableOfTheSelectedBitmap) {
+    HBITMAP bitmap = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
+    ASSERT_NE(bitmap, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    RGBQUAD entries[256];
+    EXPECT_EQ(GetDIBColorTable(memory, 0, 256, entries), 2u); // the default bitmap: black, white
+    SelectObject(memory, bitmap);
+    for (RGBQUAD& e : entries)
+        e = RGBQUAD{9, 9, 9, 9};
+    ASSERT_EQ(GetDIBColorTable(memory, 0, 256, entries), 3u);
+    EXPECT_EQ(entries[0].rgbRed, 255);
+    EXPECT_EQ(entries[0].rgbBlue, 0);
+    EXPECT_EQ(entries[1].rgbGreen, 255);
+    EXPECT_EQ(entries[2].rgbBlue, 255);
+    EXPECT_EQ(entries[2].rgbReserved, 0);
+    EXPECT_EQ(entries[3].rgbRed, 9); // past the table: untouched
+    EXPECT_EQ(GetDIBColorTable(memory, 2, 5, entries), 1u);
+    EXPECT_EQ(entries[0].rgbBlue, 255);
+    EXPECT_EQ(GetDIBColorTable(memory, 3, 5, entries), 0u);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+
+    struct Case {
+        const char* file;
+        UINT entries;
+    } cases[] = {{"g/pal1.bmp", 2}, {"g/pal4.bmp", 12}, {"g/pal8.bmp", 252}, {"g/rgb24.bmp", 0}};
+    for (const Case& c : cases) {
+        HBITMAP corpus = load(corpusdir() + c.file);
+        memory = CreateCompatibleDC(nullptr);
+        SelectObject(memory, corpus);
+        EXPECT_EQ(GetDIBColorTable(memory, 0, 256, entries), c.entries) << c.file;
+        DeleteDC(memory);
+        DeleteObject(corpus);
+    }
+}
+
+TEST_F(GdiTest, BitBltConvertsToTheSurfaceFormat) {
+    HBITMAP indexed = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
+    HBITMAP rgb = load(writefile("demo3d_small24.bmp", encodergb(smallrgb(), 24)));
+    ASSERT_NE(indexed, nullptr);
+    ASSERT_NE(rgb, nullptr);
+
+    ComPtr<IDirectDrawSurface4> s565 = plain(4, 2, Format::RGB565);
+    copy(indexed, s565);
+    const uint32_t red = 0xF800, green = 0x07E0, blue = 0x001F;
+    const uint32_t expected[8] = {red, green, blue, green, blue, blue, red, red};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rawpixel(s565, i % 4, i / 4), expected[i]) << i;
+
+    ComPtr<IDirectDrawSurface4> fromRgb = plain(3, 2, Format::RGB565);
+    copy(rgb, fromRgb);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(rawpixel(fromRgb, x, y),
+                      raster::packargb(Format::RGB565, uint32_t(40 * x + 1) << 16 |
+                                                           uint32_t(100 * y + 2) << 8 | 7));
+    DeleteObject(indexed);
+    DeleteObject(rgb);
+}
+
+// The loader's way onto a palettised surface: a palette from the colour table (in another
+// order here, so that copying indices and matching colours give different results), then BitBlt.
+TEST_F(GdiTest, PalettisedBitmapOntoAPalettisedSurfaceCopiesTheIndices) {
+    HBITMAP indexed = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
+    ASSERT_NE(indexed, nullptr);
+    PALETTEENTRY entries[256] = {};
+    entries[0] = {0, 0, 255, 0};
+    entries[2] = {255, 0, 0, 0};
+    ComPtr<IDirectDrawPalette> palette;
+    ASSERT_EQ(dd4->CreatePalette(DDPCAPS_8BIT, entries, palette.put(), nullptr), DD_OK);
+    ComPtr<IDirectDrawSurface4> p8 = plain(4, 2, Format::P8);
+    ASSERT_EQ(p8->SetPalette(palette.get()), DD_OK);
+    copy(indexed, p8);
+    const uint32_t indices[8] = {0, 1, 2, 1, 2, 2, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rawpixel(p8, i % 4, i / 4), indices[i]) << i;
+
+    // A true-colour bitmap onto the same surface takes the nearest palette entries.
+    RgbImage image;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = {{250, 5, 0}, {0, 10, 240}};
+    HBITMAP rgb = load(writefile("demo3d_tiny24.bmp", encodergb(image, 24)));
+    ComPtr<IDirectDrawSurface4> nearest = plain(2, 1, Format::P8);
+    ASSERT_EQ(nearest->SetPalette(palette.get()), DD_OK);
+    copy(rgb, nearest);
+    EXPECT_EQ(rawpixel(nearest, 0, 0), 2u);
+    EXPECT_EQ(rawpixel(nearest, 1, 0), 0u);
+    DeleteObject(indexed);
+    DeleteObject(rgb);
+}
+
+TEST_F(GdiTest, StretchBltSamplesTheNearestPixel) {
+    HBITMAP indexed = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
+    ComPtr<IDirectDrawSurface4> big = plain(8, 4, Format::XRGB8888);
+    copy(indexed, big, 8, 4);
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    const int indices[8] = {0, 1, 2, 1, 2, 2, 0, 0};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(rawpixel(big, x, y), colours[indices[(y / 2) * 4 + x / 2]]) << x << "," << y;
+    DeleteObject(indexed);
+}
+
+TEST_F(GdiTest, BadHandlesAndFilesFailWithoutHarm) {
+    const auto junkdc = reinterpret_cast<HDC>(uintptr_t(0x1234567));
+    const auto junkobject = reinterpret_cast<HGDIOBJ>(uintptr_t(0x7654321));
+    BITMAP info{};
+    RGBQUAD entries[4];
+    EXPECT_EQ(GetObjectA(nullptr, sizeof info, &info), 0);
+    EXPECT_EQ(GetObjectA(junkobject, sizeof info, &info), 0);
+    EXPECT_EQ(SelectObject(junkdc, junkobject), nullptr);
+    EXPECT_EQ(GetDIBColorTable(junkdc, 0, 4, entries), 0u);
+    EXPECT_FALSE(BitBlt(junkdc, 0, 0, 1, 1, junkdc, 0, 0, SRCCOPY));
+    EXPECT_FALSE(StretchBlt(nullptr, 0, 0, 1, 1, nullptr, 0, 0, 1, 1, SRCCOPY));
+    EXPECT_FALSE(DeleteDC(junkdc));
+    EXPECT_FALSE(DeleteObject(junkobject));
+
+    EXPECT_EQ(load("/nonexistent/folder/none.bmp"), nullptr);
+    const std::string good = corpusdir() + "g/pal8.bmp";
+    EXPECT_EQ(LoadImageA(nullptr, good.c_str(), 1 /* an icon */, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageA(nullptr, good.c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);
+    EXPECT_EQ(load(writefile("demo3d_empty.bmp", {})), nullptr);
+
+    // A selected bitmap is not deleted; once its DC is gone it is, and its handle is dead.
+    HBITMAP bitmap = load(good);
+    HDC memory = CreateCompatibleDC(nullptr);
+    SelectObject(memory, bitmap);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    ComPtr<IDirectDrawSurface4> s = plain(8, 8, Format::RGB565);
+    HDC dc = nullptr;
+    ASSERT_EQ(s->GetDC(&dc), DD_OK);
+    EXPECT_FALSE(BitBlt(memory, 0, 0, 1, 1, dc, 0, 0, SRCCOPY));    // into a memory DC: no
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, memory, 0, 0, 0x00EE0086)); // another ROP: no
+    EXPECT_FALSE(BitBlt(dc, 0, 0, -1, 1, memory, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, -100, -100, 200, 200, memory, 0, 0, SRCCOPY)); // clipped
+    EXPECT_FALSE(DeleteDC(dc)); // the surface's DC goes with ReleaseDC
+    EXPECT_EQ(s->ReleaseDC(dc), DD_OK);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_FALSE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_EQ(GetObjectA(bitmap, sizeof info, &info), 0);
+}
+
+} // namespace
