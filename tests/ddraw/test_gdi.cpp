@@ -6,6 +6,7 @@
 #include "tools/bmpgen/bmpwriter.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -13,8 +14,9 @@ using raster::Format;
 
 std::string writefile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::string error;
-    EXPECT_TRUE(writebytes(path, bytes, error)) << error;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_TRUE(out.good()) << path;
     return path;
 }
 
