@@ -1,5 +1,7 @@
 #include "platform/raster/blend.h"
 
+#include "platform/raster/bytemath.h"
+
 #include <algorithm>
 
 namespace raster {
@@ -47,17 +49,11 @@ inline uint32_t factor(Blend mode, uint32_t src, uint32_t dst) {
     }
 }
 
-// c * f / 255 for 8-bit c and f, rounded.
-inline uint32_t scale8(uint32_t c, uint32_t f) {
-    const uint32_t p = c * f + 128;
-    return (p + (p >> 8)) >> 8;
-}
-
 inline uint32_t combine(uint32_t src, uint32_t fs, uint32_t dst, uint32_t fd) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t s = scale8((src >> shift) & 0xFF, (fs >> shift) & 0xFF);
-        const uint32_t d = scale8((dst >> shift) & 0xFF, (fd >> shift) & 0xFF);
+        const uint32_t s = multiply8((src >> shift) & 0xFF, (fs >> shift) & 0xFF);
+        const uint32_t d = multiply8((dst >> shift) & 0xFF, (fd >> shift) & 0xFF);
         out |= std::min(s + d, 255u) << shift;
     }
     return out;
@@ -115,7 +111,16 @@ void blendspan(Blend srcBlend, Blend dstBlend, const uint32_t* src, const uint32
         const int count = std::min(64, n - start);
         factors(srcBlend, src + start, dst + start, count, fs);
         factors(dstBlend, src + start, dst + start, count, fd);
-        for (int i = 0; i < count; ++i)
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            auto load = [](const uint32_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            const __m128i sum = _mm_adds_epu8(multiply8x4(load(src + start + i), load(fs + i)),
+                                              multiply8x4(load(dst + start + i), load(fd + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start + i), sum);
+        }
+        for (; i < count; ++i)
             out[start + i] = combine(src[start + i], fs[i], dst[start + i], fd[i]);
     }
 }
