@@ -1,4 +1,5 @@
 // Drivers, display modes and capabilities as the machine profile reports them.
+#include "platform/direct3d/d3d.h"
 #include "tests/ddraw/fixture.h"
 
 #include <vector>
@@ -93,6 +94,28 @@ TEST_F(DirectDrawTest, DisplayModeIsTheDesktopUntilAModeIsSetAndAfterItIsRestore
     ASSERT_EQ(dd4->RestoreDisplayMode(), DD_OK);
     ASSERT_EQ(dd4->GetDisplayMode(&mode), DD_OK);
     EXPECT_EQ(mode.dwWidth, 1024u);
+}
+
+TEST_F(DirectDrawTest, ReleasingTheExclusiveObjectGivesTheDisplayBack) {
+    window = host::createwindow(host::WindowSpec{"small", 0, 0, 320, 200, false, false});
+    ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd4->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    int w = 0, h = 0;
+    host::clientsize(window, w, h);
+    EXPECT_EQ(w, 640);
+    dd = nullptr;
+    host::clientsize(window, w, h);
+    EXPECT_EQ(w, 640); // dd4 still holds the object
+    dd4 = nullptr;
+    host::clientsize(window, w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+}
+
+TEST_F(DirectDrawTest, IDirectDraw4HandsOutTheDirect3DObject) {
+    ComPtr<IUnknown> d3d;
+    ASSERT_EQ(dd4->QueryInterface(IID_IDirect3D3, d3d.putvoid()), DD_OK);
+    EXPECT_TRUE(d3d);
 }
 
 TEST_F(DirectDrawTest, SetDisplayModeNeedsTheExclusiveLevelAndAProfileMode) {
