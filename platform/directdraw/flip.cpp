@@ -19,7 +19,7 @@ void presentsurface(HWND window, const Surface& s, std::vector<uint32_t>& scratc
                       pixels.pitch / 4);
         return;
     }
-    scratch.assign(size_t(s.width) * size_t(s.height), 0);
+    scratch.resize(size_t(s.width) * size_t(s.height)); // every pixel is written below
     raster::PixelBuffer xrgb;
     xrgb.pixels = reinterpret_cast<uint8_t*>(scratch.data());
     xrgb.width = s.width;

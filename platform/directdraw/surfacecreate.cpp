@@ -17,6 +17,7 @@ struct Request {
     int width = 0, height = 0;
     raster::Format format = raster::Format::Unknown;
     int depthBits = 0;
+    DDPIXELFORMAT zFormat{}; // z-buffers: the format as asked for (with its stencil part)
     bool video = false;
 };
 
@@ -68,6 +69,8 @@ HRESULT checkzbuffer(const DDSURFACEDESC2& desc, Request& r) {
     if (HRESULT hr = checksize(desc, r); FAILED(hr)) return hr;
     r.kind = SurfaceKind::ZBuffer;
     r.depthBits = (desc.dwFlags & DDSD_PIXELFORMAT) ? zdepthof(desc.ddpfPixelFormat) : 0;
+    r.zFormat = desc.ddpfPixelFormat;
+    r.zFormat.dwSize = sizeof(DDPIXELFORMAT);
     return r.depthBits ? DD_OK : DDERR_INVALIDPIXELFORMAT;
 }
 
@@ -127,8 +130,7 @@ Surface* makesurface(const std::shared_ptr<DriverState>& driver, const Request& 
     s->height = r.height;
     s->format = r.format;
     s->depthBits = r.depthBits;
-    s->pixelFormat =
-        kind == SurfaceKind::ZBuffer ? describezformat(r.depthBits) : describeformat(r.format);
+    s->pixelFormat = kind == SurfaceKind::ZBuffer ? r.zFormat : describeformat(r.format);
     if (kind != SurfaceKind::WindowedPrimary) {
         s->memory = allocatememory(r.width, r.height, memorybytes(r));
         if (r.video) {

@@ -104,6 +104,13 @@ TEST_F(BlitTest, StretchSamplesTheNearestSourcePixel) {
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(rawpixel(twice, x, y), uint32_t(10 * (y / 2) + x / 2 + 1)) << x << "," << y;
 
+    // 3 x 2 onto 2 x 1: destination centres (0.5, 0.5) and (1.5, 0.5) fall on source pixels
+    // (0, 1) and (2, 1).
+    ComPtr<IDirectDrawSurface4> narrow = surface(2, 1, Format::XRGB8888);
+    ASSERT_EQ(narrow->Blt(nullptr, src.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(rawpixel(narrow, 0, 0), 11u);
+    EXPECT_EQ(rawpixel(narrow, 1, 0), 13u);
+
     // Down again by half: each destination pixel takes the source pixel under its centre.
     ComPtr<IDirectDrawSurface4> half = surface(3, 2, Format::RGB565);
     ASSERT_EQ(half->Blt(nullptr, twice.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);

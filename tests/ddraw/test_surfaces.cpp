@@ -142,6 +142,19 @@ TEST_F(DirectDrawTest, ZBufferFormatsOfEachDepth) {
         EXPECT_EQ(pf.dwFlags, DDPF_ZBUFFER);
         EXPECT_EQ(int(pf.dwZBufferBitDepth), bits);
     }
+    // A z format with a stencil part is taken for its depth and reported as asked for.
+    DDPIXELFORMAT stencil = ddraw::describezformat(32);
+    stencil.dwFlags |= DDPF_STENCILBUFFER;
+    stencil.dwStencilBitDepth = 8;
+    stencil.dwZBitMask = 0xFFFFFF00;
+    stencil.dwStencilBitMask = 0xFF;
+    DDSURFACEDESC2 desc = zbufferdesc(8, 8, stencil, DDSCAPS_SYSTEMMEMORY);
+    ComPtr<IDirectDrawSurface4> z;
+    ASSERT_EQ(dd4->CreateSurface(&desc, z.put(), nullptr), DD_OK);
+    DDPIXELFORMAT pf{};
+    ASSERT_EQ(z->GetPixelFormat(&pf), DD_OK);
+    EXPECT_EQ(std::memcmp(&pf, &stencil, sizeof pf), 0);
+    EXPECT_EQ(view(z).depth.bits, 32);
 }
 
 TEST_F(DirectDrawTest, VideoMemoryRunsOutThenSystemMemoryStillWorks) {
