@@ -137,6 +137,8 @@ struct ModeCase {
     DisplayMode chosen; // when code is 0; otherwise the mode must stay {1, 2, 3}
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
+
 class ModeSelectionTest : public SelectionTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeSelectionTest, TakesTheSecondToLastAcceptedMode) {

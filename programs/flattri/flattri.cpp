@@ -1,0 +1,109 @@
+// flattri: takes the display, draws one frame with a colour-shaded triangle and a line given in
+// screen coordinates, shows it, waits for Escape, then lets everything go.
+#include "common/setup/display.h"
+#include "common/setup/keyboard.h"
+#include "platform/forms/forms.h"
+#include "platform/win32/errors.h"
+
+#include <string>
+
+using namespace setup;
+
+namespace {
+
+// The program's objects, kept for its whole run.
+struct FlatTri {
+    forms::Form window;
+    DxObjects dx{Deliverable::flattri};
+    Keyboard keyboard{Deliverable::flattri};
+    D3DTLVERTEX triangle[3];
+    D3DTLVERTEX line[2];
+};
+
+// A screen-space vertex at depth 0 with rhw 1 and no texture coordinates. Colours are stored as
+// RGB() builds them, so Direct3D shows 0x000000FF as blue.
+D3DTLVERTEX tlvertex(float sx, float sy, D3DCOLOR color, D3DCOLOR specular) {
+    D3DTLVERTEX v{};
+    v.sx = sx;
+    v.sy = sy;
+    v.sz = 0.0f;
+    v.rhw = 1.0f;
+    v.color = color;
+    v.specular = specular;
+    v.tu = 0.0f;
+    v.tv = 0.0f;
+    return v;
+}
+
+// A borderless window at 0,0 that owns the exclusive display and the keyboard.
+void makewindow(forms::Form& window) {
+    window.Caption = "Form1";
+    window.BorderStyle = 0;
+    window.ScaleMode = 3;
+    window.StartUpPosition = 0;
+    window.Left = 0;
+    window.Top = 0;
+    window.Width = 4680;
+    window.Height = 3195;
+    window.ShowInTaskbar = false;
+}
+
+// The triangle runs clockwise on the screen: top, bottom right, bottom left.
+void buildscene(FlatTri& app) {
+    app.triangle[0] = tlvertex(400.0f, 125.0f, 0x000000FF, 0x00000000);
+    app.triangle[1] = tlvertex(600.0f, 500.0f, 0x0000FF00, 0x00000000);
+    app.triangle[2] = tlvertex(200.0f, 500.0f, 0x00FF0000, 0x000000FF);
+    app.line[0] = tlvertex(640.0f, 480.0f, 0x000000FF, 0x00000000);
+    app.line[1] = tlvertex(0.0f, 0.0f, 0x0000FF00, 0x00000000);
+}
+
+// The one frame, into the back buffer that still holds the flip chain's black fill; then shown.
+void drawframe(FlatTri& app) {
+    IDirect3DDevice3& device = need(app.dx.device);
+    check(device.BeginScene());
+    check(device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, app.triangle, 3, 0));
+    check(device.DrawPrimitive(D3DPT_LINELIST, D3DFVF_TLVERTEX, app.line, 2, 0));
+    check(device.EndScene());
+    check(need(app.dx.primary).Flip(nullptr, DDFLIP_WAIT));
+}
+
+// Reads the keyboard until Escape is down, without letting window messages run.
+void waitforescape(FlatTri& app) {
+    do {
+        check(readkeyboard(app.keyboard));
+    } while (!keydown(app.keyboard, DIK_ESCAPE));
+}
+
+// Releases in order; the first failing step shows its code and ends the shutdown.
+void shutdown(FlatTri& app) {
+    if (SetupCode code = releasedisplay(app.dx, app.keyboard))
+        forms::MsgBox(std::to_string(code));
+}
+
+void Main() {
+    FlatTri app;
+
+    // Start-up: the window, the display by enumeration, the keyboard, the surfaces and device.
+    // The codes are not looked at: a missing object makes the first call that needs it fail.
+    makewindow(app.window);
+    forms::show(app.window);
+    selectdisplay(app.dx, false);
+    enterfullscreen(app.dx, app.window);
+    initkeyboard(app.keyboard, app.window);
+    createflipchain(app.dx, false);
+    createdevice(app.dx, false);
+
+    // The one frame.
+    buildscene(app);
+    drawframe(app);
+
+    // The wait.
+    waitforescape(app);
+
+    // Shutdown.
+    shutdown(app);
+}
+
+} // namespace
+
+int main() { return forms::runprogram("flattri", Main); }
