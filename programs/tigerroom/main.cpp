@@ -1,0 +1,7 @@
+#include "programs/tigerroom/tigerroom.h"
+
+#include "platform/forms/forms.h"
+
+int main() {
+    return forms::runprogram("tigerroom", tigerroom::Main);
+}

@@ -1,0 +1,20 @@
+// tigerroom: a full-screen walk through a closed, textured room 30 units wide and deep and 8
+// high, with the tiger mesh and an alpha-blended triangle spinning in place. The arrow keys and
+// D, U, R, L, W, Q move and turn the viewer by fixed steps per frame; Escape ends the program.
+#pragma once
+
+namespace tigerroom {
+
+// The program: start-up (window, full-screen display, keyboard, device, scene, textures), then
+// the frame loop until Escape, then shutdown. A failing DirectX call raises RuntimeError.
+void Main();
+
+// The room's corners and walls, its bounds, the spinning triangle, and the tiger read from
+// tiger.x beside the program with its fixed world transform.
+void buildscene();
+
+// Releases the textures, shows the cursor, lets the keyboard go and releases every DirectX
+// object in the program's order. A failing release raises RuntimeError.
+void shutdown();
+
+} // namespace tigerroom
