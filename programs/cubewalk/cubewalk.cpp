@@ -1,0 +1,188 @@
+#include "programs/cubewalk/cubewalk.h"
+
+#include "common/math/matrices.h"
+#include "common/math/transforms.h"
+#include "common/math/vectors.h"
+#include "common/setup/display.h"
+#include "common/setup/dxobjects.h"
+#include "common/setup/keyboard.h"
+#include "common/textures/texturetable.h"
+#include "platform/direct3d/d3d.h"
+#include "platform/directinput/dinput.h"
+#include "platform/forms/forms.h"
+#include "platform/host/user32.h"
+#include "platform/win32/errors.h"
+
+namespace cubewalk {
+
+// The program's objects and scene for the whole run.
+setup::DxObjects dx{setup::Deliverable::cubewalk};
+setup::Keyboard keyboard{setup::Deliverable::cubewalk};
+D3DLVERTEX boxFaces[6][4];
+D3DLVERTEX spinner[2][3];
+D3DMATRIX boxWorld;
+D3DMATRIX spinnerWorld;
+forms::Form Form1;
+
+namespace {
+
+// The borderless window that the full-screen set-up and the keyboard use.
+forms::Form makeform() {
+    forms::Form form;
+    form.Caption = "Form1";
+    form.BorderStyle = 0;
+    form.ShowInTaskbar = false;
+    form.Left = 0;
+    form.Top = 0;
+    form.Width = 4680;
+    form.Height = 3195;
+    form.ScaleMode = 3;
+    form.StartUpPosition = 3;
+    return form;
+}
+
+// Forgets any earlier run's objects, so that Main can run more than once in one process.
+void resetstate() {
+    dx = setup::DxObjects{setup::Deliverable::cubewalk};
+    keyboard = setup::Keyboard{setup::Deliverable::cubewalk};
+    Form1 = makeform();
+}
+
+struct Corner {
+    float x, y, z;
+};
+
+// One face: four corners in strip order, texture corners (0,0), (1,0), (0,1), (1,1).
+void buildface(D3DLVERTEX (&face)[4], uint32_t color, const Corner (&corners)[4]) {
+    static constexpr float tu[4] = {0, 1, 0, 1};
+    static constexpr float tv[4] = {0, 0, 1, 1};
+    const uint32_t specular = forms::RGB(255, 255, 255);
+    for (int i = 0; i < 4; ++i)
+        face[i] = makelvertex(corners[i].x, corners[i].y, corners[i].z, float(color),
+                              float(specular), tu[i], tv[i]);
+}
+
+// One of the spinner's triangles at z = 0: apex blue, then the corners b and c.
+void buildtriangle(D3DLVERTEX (&triangle)[3], float bx, float cx) {
+    const float specular = float(forms::RGB(255, 255, 255));
+    triangle[0] = makelvertex(0, 3, 0, float(forms::RGB(255, 0, 0)), specular, 0, 0);
+    triangle[1] = makelvertex(bx, -3, 0, float(forms::RGB(0, 255, 0)), specular, 1, 0);
+    triangle[2] = makelvertex(cx, -3, 0, float(forms::RGB(0, 0, 255)), specular, 0, 1);
+}
+
+} // namespace
+
+void buildscene() {
+    // Each face's first triangle runs clockwise seen from outside the box, so the default
+    // culling shows the outside and hides the inside.
+    const uint32_t white = forms::RGB(255, 255, 255);
+    const uint32_t side = forms::RGB(120, 120, 120);
+    const uint32_t cap = forms::RGB(40, 40, 40);
+    buildface(boxFaces[0], white, {{-3, 3, 10}, {3, 3, 10}, {-3, -3, 10}, {3, -3, 10}});
+    buildface(boxFaces[1], side, {{3, 3, 10}, {3, 3, 16}, {3, -3, 10}, {3, -3, 16}});
+    buildface(boxFaces[2], white, {{3, 3, 16}, {-3, 3, 16}, {3, -3, 16}, {-3, -3, 16}});
+    buildface(boxFaces[3], side, {{-3, 3, 16}, {-3, 3, 10}, {-3, -3, 16}, {-3, -3, 10}});
+    buildface(boxFaces[4], cap, {{-3, 3, 16}, {3, 3, 16}, {-3, 3, 10}, {3, 3, 10}});
+    buildface(boxFaces[5], cap, {{-3, -3, 10}, {3, -3, 10}, {-3, -3, 16}, {3, -3, 16}});
+
+    // The same shape wound both ways, so one of the two faces the viewer at every angle.
+    buildtriangle(spinner[0], 3, -3);
+    buildtriangle(spinner[1], -3, 3);
+
+    boxWorld = identmatrix();
+    spinnerWorld = identmatrix();
+}
+
+void Main() {
+    resetstate();
+    forms::show(Form1);
+
+    // Driver, device and mode by enumeration, the full-screen flip chain with its z-buffer, the
+    // keyboard and the device. The set-up codes are not looked at: a missing object makes the
+    // first call that needs it fail.
+    setup::selectdisplay(dx, true, true);
+    setup::enterfullscreen(dx, Form1, false);
+    setup::initkeyboard(keyboard, Form1);
+    // The memory comes from the device here; the chain goes on to make the z-buffer.
+    setup::createflipchain(dx, false, true);
+    setup::createdevice(dx, true);
+
+    // The up vector's part along the line of sight is dropped, so (0, 1, 1) acts as (0, 1, 0).
+    D3DMATRIX view = zeromatrix();
+    setviewmatrix(view, makevector(0, 0, 0), makevector(0, 0, 1), makevector(0, 1, 1));
+
+    IDirect3DDevice3& device = setup::need(dx.device);
+    D3DVIEWPORT2 viewportDesc{};
+    viewportDesc.dwSize = sizeof(D3DVIEWPORT2);
+    check(setup::need(dx.viewport).GetViewport2(&viewportDesc));
+    const float fieldOfView = float(188.4955592154 / 180);
+    D3DMATRIX projection = viewportprojection(
+        int32_t(viewportDesc.dwWidth), int32_t(viewportDesc.dwHeight), 1.0f, 10000.0f, fieldOfView);
+    check(device.SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection));
+    check(device.SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
+
+    buildscene();
+
+    // One texture for every draw; without blue.bmp the entry has none and the vertex colours
+    // show alone.
+    inittextures(LoaderVersion::A);
+    addtexture(forms::apppath() + "/blue.bmp", "Texture1", 0, dx.device.get(), dx.dd4.get());
+    check(device.SetTexture(0, lasttexture().texture.get()));
+
+    D3DRECT clearRect{0, 0, dx.mode.width, dx.mode.height};
+    DWORD previousTime = 0;
+    bool firstFrame = true;
+    float spinAngle = 0; // degrees
+
+    while (true) {
+        // The first frame counts no time, so the time spent starting moves nothing.
+        const DWORD now = timeGetTime();
+        const float elapsed = firstFrame ? 0.0f : float(now - previousTime);
+        previousTime = now;
+        firstFrame = false;
+
+        check(setup::readkeyboard(keyboard));
+        if (setup::keydown(keyboard, DIK_ESCAPE)) break;
+
+        // Only the first arrow key held acts; each step is taken in the viewer's own frame.
+        if (setup::keydown(keyboard, DIK_UP))
+            view = matrixmultiply(translationmatrix(0, 0, float(-0.003 * elapsed)), view);
+        else if (setup::keydown(keyboard, DIK_DOWN))
+            view = matrixmultiply(translationmatrix(0, 0, float(0.003 * elapsed)), view);
+        else if (setup::keydown(keyboard, DIK_LEFT))
+            view = matrixmultiply(rotationy(float(-0.001 * elapsed)), view);
+        else if (setup::keydown(keyboard, DIK_RIGHT))
+            view = matrixmultiply(rotationy(float(0.001 * elapsed)), view);
+        check(device.SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
+
+        check(setup::need(dx.viewport)
+                  .Clear2(1, &clearRect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+        check(device.BeginScene());
+
+        check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &boxWorld));
+        for (auto& face : boxFaces)
+            check(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, face, 4, 0));
+
+        // 100 degrees a second about the spinner's own vertical axis, 5 units in front.
+        spinAngle += float(0.1 * elapsed);
+        if (spinAngle >= 360) spinAngle = 0;
+        spinnerWorld =
+            matrixmultiply(translationmatrix(0, 0, 5), rotationy(3.1415927f / 180.0f * spinAngle));
+        check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &spinnerWorld));
+        for (auto& triangle : spinner)
+            check(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, triangle, 3, 0));
+
+        check(device.EndScene());
+        check(setup::need(dx.primary).Flip(nullptr, DDFLIP_WAIT));
+    }
+
+    shutdown();
+}
+
+void shutdown() {
+    // The texture goes before the DirectX objects; releasedisplay shows the cursor first.
+    releasetextures();
+    check(setup::releasedisplay(dx, keyboard));
+}
+
+} // namespace cubewalk
