@@ -76,8 +76,7 @@ void waitforescape(FlatTri& app) {
 
 // Releases in order; the first failing step shows its code and ends the shutdown.
 void shutdown(FlatTri& app) {
-    if (SetupCode code = releasedisplay(app.dx, app.keyboard))
-        forms::MsgBox(std::to_string(code));
+    if (SetupCode code = releasedisplay(app.dx, app.keyboard)) forms::MsgBox(std::to_string(code));
 }
 
 void Main() {
@@ -106,4 +105,6 @@ void Main() {
 
 } // namespace
 
-int main() { return forms::runprogram("flattri", Main); }
+int main() {
+    return forms::runprogram("flattri", Main);
+}

@@ -137,7 +137,9 @@ struct ModeCase {
     DisplayMode chosen; // when code is 0; otherwise the mode must stay {1, 2, 3}
 };
 
-void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ModeSelectionTest : public SelectionTest, public ::testing::WithParamInterface<ModeCase> {};
 
