@@ -1,0 +1,41 @@
+// spintri: a resizable window showing lake.bmp with a Gouraud-shaded triangle in front of it,
+// turning about the line of sight at one radian per second. Any key ends it. Everything is
+// built from the window's resize event, for the client size of the moment.
+#pragma once
+
+namespace spintri {
+
+// The program's start: makes the window and shows it; its first resize runs the set-up and the
+// frame loop. While the window is minimized only window messages run, until a restore.
+void Main();
+
+// The window's resize: releases everything; unless the window is minimized, builds everything
+// again for the new client size (initall) and draws from then on.
+void Form_Resize();
+
+// The window's key event: any key releases everything and ends the program (status 0).
+void Form_KeyDown(int keyCode, int shift);
+
+// Shows the window, creates the DirectX objects for the client size, loads the background,
+// builds the scene and enters the frame loop.
+void initall();
+
+// The three corners (blue top, green bottom right, red bottom left, at z = 10), the identity
+// world and view, and a 60-degree projection with the client's aspect; all three set.
+void buildscene();
+
+// The frame loop: lets window messages run, then turns the world by the time since the last
+// frame and draws one frame. It ends only with the program.
+void renderloop();
+
+// Turns the world about z by time (seconds): clockwise on the screen.
+void moved(float time);
+
+// Clears white, blits the background over the render target, draws the triangle and presents.
+void render();
+
+// Releases the DirectX objects: clipper slot, viewport, device, primary, back buffer, d3d, dd4,
+// dd. The background surface stays until the next set-up replaces it.
+void shutdown();
+
+} // namespace spintri
