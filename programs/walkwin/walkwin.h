@@ -1,0 +1,43 @@
+// walkwin: a resizable window in which two rectangles carrying blue.bmp hang one behind the
+// other on the line of sight, both turning about it at one radian per second. The arrow keys
+// (through DirectInput) walk the viewer forward and back and turn it; Escape ends the program.
+// Everything is built from the window's resize event, for the client size of the moment.
+#pragma once
+
+namespace walkwin {
+
+// The program's start: makes the window and shows it; its first resize runs the set-up and the
+// frame loop. While the window is minimized only window messages run, until a restore.
+void Main();
+
+// The window's resize: releases everything; unless the window is minimized, builds everything
+// again for the new client size (initall), which puts the viewer back at the start.
+void Form_Resize();
+
+// The window's key event: does nothing (the keyboard is read through DirectInput).
+void Form_KeyDown(int keyCode, int shift);
+
+// DirectDraw, the device, the surfaces and z-buffer of the client size, the keyboard, the scene
+// and the texture; then the frame loop.
+void initall();
+
+// The two rectangles (z = 500 and z = 1000), the identity world and view, and a 60-degree
+// projection for the client size; all three set.
+void buildscene();
+
+// The frame loop: lets window messages run; while the keyboard can be had, reads it, moves the
+// viewer by the first arrow key held, turns the world and draws one frame. Escape releases
+// everything and ends the program.
+void renderloop();
+
+// Turns the world about z by time (seconds): clockwise on the screen from the start.
+void moved(float time);
+
+// Clears black and the z-buffer to 1, draws both rectangles and presents.
+void render();
+
+// Releases the textures, then DirectInput, the keyboard device, the clipper slot, viewport,
+// device, z-buffer, back buffer, primary, d3d, dd4 and dd.
+void shutdown();
+
+} // namespace walkwin
