@@ -61,7 +61,7 @@ struct Scene {
     d3d::TargetBinding target;
     d3d::DeviceState device = d3d::defaultdevicestate(true);
     D3DVIEWPORT2 viewport{sizeof(D3DVIEWPORT2), 0, 0, kWidth, kHeight, -1, 1, 2, 2, 0, 1};
-    d3d::Scratch scratch;
+    d3d::DrawContext context;
 
     Scene() {
         for (size_t k = 0; k < texels.size(); ++k)
@@ -98,8 +98,8 @@ void BM_TransformBatch(benchmark::State& st) {
     const D3DMATRIX m = d3d::composetransform(p.world, p.view, p.projection);
     for (auto _ : st) {
         d3d::fetchuntransformed(D3DFVF_VERTEX, mesh.vertices.data(), mesh.vertices.size(), p, m,
-                                scene.scratch);
-        benchmark::DoNotOptimize(scene.scratch.screen.data());
+                                scene.context.scratch);
+        benchmark::DoNotOptimize(scene.context.scratch.screen.data());
     }
     st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(mesh.vertices.size()));
 }
@@ -112,7 +112,7 @@ void BM_DrawTexturedMesh(benchmark::State& st) {
         raster::filldepth(scene.target.depth, 0, 0, kWidth, kHeight, 1);
         const d3d::PipelineState p =
             d3d::resolvepipeline(scene.device, scene.viewport, scene.target, &scene.texture);
-        d3d::drawvertices(p, scene.scratch, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
+        d3d::drawvertices(p, scene.context, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
                           DWORD(mesh.vertices.size()), mesh.indices.data(),
                           DWORD(mesh.indices.size()));
         benchmark::DoNotOptimize(scene.pixels.data());
@@ -130,7 +130,7 @@ void BM_DrawClippedMesh(benchmark::State& st) {
         raster::filldepth(scene.target.depth, 0, 0, kWidth, kHeight, 1);
         const d3d::PipelineState p =
             d3d::resolvepipeline(scene.device, scene.viewport, scene.target, &scene.texture);
-        d3d::drawvertices(p, scene.scratch, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
+        d3d::drawvertices(p, scene.context, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
                           DWORD(mesh.vertices.size()), mesh.indices.data(),
                           DWORD(mesh.indices.size()));
         benchmark::DoNotOptimize(scene.pixels.data());

@@ -21,6 +21,10 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
     : info_(info), state_(defaultdevicestate(hasZBuffer)) {
     target->AddRef();
     target_ = ComPtr<IDirectDrawSurface4>(target);
+    if (info.hardware) {
+        bands_ = std::make_unique<BandPool>();
+        draw_.bands = bands_.get();
+    }
 }
 
 Device::~Device() {
@@ -182,8 +186,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vert
     const bool textured = texture_ && bindtexture(texture_.get(), textureBinding_);
     const PipelineState pipeline =
         resolvepipeline(state_, *viewport, targetBinding_, textured ? &textureBinding_ : nullptr);
-    drawvertices(pipeline, scratch_, type, vertexFormat, vertices, vertexCount, indices,
-                 indexCount);
+    drawvertices(pipeline, draw_, type, vertexFormat, vertices, vertexCount, indices, indexCount);
     return D3D_OK;
 }
 

@@ -4,70 +4,177 @@
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/transform.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace d3d {
 
 namespace {
 
-void point(const PipelineState& s, const raster::Vertex& v) {
-    raster::drawline(s.target, s.raster, v, v);
+// More bands than threads, so that a thread whose bands hold little of the picture takes
+// another instead of idling; not so many that triangles are set up again in too many bands.
+constexpr int kBandsPerThread = 3;
+constexpr int kMinBandRows = 8;
+
+// Adds a primitive over vertices already in scratch.screen, with its rows and its share of the
+// draw's pixel estimate (a triangle: half its bounding box, a line: its length in pixels, both
+// within the clip rectangle).
+void addprimitive(const PipelineState& s, DrawContext& c, bool triangle, uint32_t a, uint32_t b,
+                  uint32_t cc) {
+    const raster::Vertex* v = c.scratch.screen.data();
+    const float top = std::min({v[a].y, v[b].y, v[cc].y});
+    const float bottom = std::max({v[a].y, v[b].y, v[cc].y});
+    const float left = std::min({v[a].x, v[b].x, v[cc].x});
+    const float right = std::max({v[a].x, v[b].x, v[cc].x});
+    c.primitives.push_back({a, b, cc, triangle, top, bottom});
+    const raster::State& r = s.raster;
+    const double w = std::clamp(double(right), double(r.clipLeft), double(r.clipRight)) -
+                     std::clamp(double(left), double(r.clipLeft), double(r.clipRight));
+    const double h = std::clamp(double(bottom), double(r.clipTop), double(r.clipBottom)) -
+                     std::clamp(double(top), double(r.clipTop), double(r.clipBottom));
+    if (triangle)
+        c.coverage += w * h / 2;
+    else
+        c.coverage += std::max(w, h) + 1;
+}
+
+void addline(const PipelineState& s, DrawContext& c, uint32_t a, uint32_t b) {
+    addprimitive(s, c, false, a, b, b);
 }
 
 // One visible triangle in the device's fill mode.
-void filltriangle(const PipelineState& s, const raster::Vertex& a, const raster::Vertex& b,
-                  const raster::Vertex& c) {
+void filltriangle(const PipelineState& s, DrawContext& c, uint32_t a, uint32_t b, uint32_t cc) {
     switch (s.fill) {
     case Fill::Solid:
-        raster::drawtriangle(s.target, s.raster, a, b, c);
+        addprimitive(s, c, true, a, b, cc);
         break;
     case Fill::Wireframe:
-        raster::drawline(s.target, s.raster, a, b);
-        raster::drawline(s.target, s.raster, b, c);
-        raster::drawline(s.target, s.raster, c, a);
+        addline(s, c, a, b), addline(s, c, b, cc), addline(s, c, cc, a);
         break;
     case Fill::Point:
-        point(s, a), point(s, b), point(s, c);
+        addline(s, c, a, a), addline(s, c, b, b), addline(s, c, cc, cc);
         break;
     }
 }
 
-void screentriangle(const PipelineState& s, const raster::Vertex& a, const raster::Vertex& b,
-                    const raster::Vertex& c) {
-    const raster::Vertex v[3] = {a, b, c};
-    if (survivesculling(s.cull, signedarea(v, 3))) filltriangle(s, a, b, c);
+void screentriangle(const PipelineState& s, DrawContext& c, uint32_t a, uint32_t b, uint32_t cc) {
+    const raster::Vertex* screen = c.scratch.screen.data();
+    const raster::Vertex v[3] = {screen[a], screen[b], screen[cc]};
+    if (survivesculling(s.cull, signedarea(v, 3))) filltriangle(s, c, a, b, cc);
 }
 
-void cliptriangle(const PipelineState& s, Scratch& scratch, DWORD i0, DWORD i1, DWORD i2) {
+// Appends the screen form of a clipped vertex; returns its number.
+uint32_t addvertex(const PipelineState& s, Scratch& scratch, const ClipVertex& v) {
+    scratch.screen.push_back(toscreen(v, s.viewport, s.depth));
+    return uint32_t(scratch.screen.size() - 1);
+}
+
+void cliptriangle(const PipelineState& s, DrawContext& c, DWORD i0, DWORD i1, DWORD i2) {
+    Scratch& scratch = c.scratch;
     const uint8_t o0 = scratch.outside[i0], o1 = scratch.outside[i1], o2 = scratch.outside[i2];
     if (o0 & o1 & o2) return;
     if ((o0 | o1 | o2) == 0) {
-        screentriangle(s, scratch.screen[i0], scratch.screen[i1], scratch.screen[i2]);
+        screentriangle(s, c, i0, i1, i2);
         return;
     }
     std::vector<ClipVertex>& polygon = scratch.polygon[0];
     polygon.assign({scratch.clip[i0], scratch.clip[i1], scratch.clip[i2]});
     clippolygon(polygon, scratch.polygon[1], o0 | o1 | o2, s.volume);
     if (polygon.empty()) return;
-    scratch.projected.clear();
+    const size_t first = scratch.screen.size();
     for (const ClipVertex& v : polygon)
-        scratch.projected.push_back(toscreen(v, s.viewport, s.depth));
-    const raster::Vertex* p = scratch.projected.data();
-    const size_t n = scratch.projected.size();
-    if (!survivesculling(s.cull, signedarea(p, n))) return;
-    for (size_t k = 1; k + 1 < n; ++k)
-        filltriangle(s, p[0], p[k], p[k + 1]);
+        addvertex(s, scratch, v);
+    const size_t n = polygon.size();
+    if (!survivesculling(s.cull, signedarea(scratch.screen.data() + first, n))) {
+        scratch.screen.resize(first);
+        return;
+    }
+    const uint32_t f = uint32_t(first);
+    for (uint32_t k = 1; k + 1 < n; ++k)
+        filltriangle(s, c, f, f + k, f + k + 1);
 }
 
-void clipline(const PipelineState& s, const Scratch& scratch, DWORD i0, DWORD i1) {
+void clipline(const PipelineState& s, DrawContext& c, DWORD i0, DWORD i1) {
+    Scratch& scratch = c.scratch;
     const uint8_t o0 = scratch.outside[i0], o1 = scratch.outside[i1];
     if (o0 & o1) return;
     if ((o0 | o1) == 0) {
-        raster::drawline(s.target, s.raster, scratch.screen[i0], scratch.screen[i1]);
+        addline(s, c, i0, i1);
         return;
     }
     ClipVertex a = scratch.clip[i0], b = scratch.clip[i1];
     if (!clipsegment(a, b, o0 | o1, s.volume)) return;
-    raster::drawline(s.target, s.raster, toscreen(a, s.viewport, s.depth),
-                     toscreen(b, s.viewport, s.depth));
+    const uint32_t first = addvertex(s, scratch, a);
+    addline(s, c, first, addvertex(s, scratch, b));
+}
+
+// Assembles vertices fetched into scratch by fetchuntransformed.
+void assembleclipped(const PipelineState& s, DrawContext& c, D3DPRIMITIVETYPE type,
+                     const IndexSource& at, DWORD count) {
+    if (istriangletype(type)) {
+        eachtriangle(type, count, at,
+                     [&](DWORD a, DWORD b, DWORD cc) { cliptriangle(s, c, a, b, cc); });
+    } else if (islinetype(type)) {
+        eachline(type, count, at, [&](DWORD a, DWORD b) { clipline(s, c, a, b); });
+    } else if (type == D3DPT_POINTLIST) {
+        for (DWORD k = 0; k < count; ++k)
+            if (c.scratch.outside[at(k)] == 0) addline(s, c, at(k), at(k));
+    }
+}
+
+// Assembles screen vertices fetched into scratch.screen.
+void assemblescreen(const PipelineState& s, DrawContext& c, D3DPRIMITIVETYPE type,
+                    const IndexSource& at, DWORD count) {
+    if (istriangletype(type)) {
+        eachtriangle(type, count, at,
+                     [&](DWORD a, DWORD b, DWORD cc) { screentriangle(s, c, a, b, cc); });
+    } else if (islinetype(type)) {
+        eachline(type, count, at, [&](DWORD a, DWORD b) { addline(s, c, a, b); });
+    } else if (type == D3DPT_POINTLIST) {
+        for (DWORD k = 0; k < count; ++k)
+            addline(s, c, at(k), at(k));
+    }
+}
+
+// Rasterizes every primitive of the draw, in order, within rows [top, bottom) of the clip
+// rectangle. Primitives whose vertices lie more than a pixel away from those rows are skipped
+// without setting them up (the rasterizer would write none of their pixels there).
+void rasterizerows(const PipelineState& s, const DrawContext& c, int top, int bottom) {
+    raster::State r = s.raster;
+    r.clipTop = top;
+    r.clipBottom = bottom;
+    const float above = float(top) - 1, below = float(bottom);
+    const raster::Vertex* v = c.scratch.screen.data();
+    for (const ScreenPrimitive& p : c.primitives) {
+        if (p.bottom < above || p.top > below) continue;
+        if (p.triangle)
+            raster::drawtriangle(s.target, r, v[p.a], v[p.b], v[p.c]);
+        else
+            raster::drawline(s.target, r, v[p.a], v[p.b]);
+    }
+}
+
+struct Bands {
+    const PipelineState* state;
+    const DrawContext* context;
+    int count;
+};
+
+// Band k of count over the clip rectangle's rows.
+void rasterizeband(const void* job, int k) {
+    const Bands& b = *static_cast<const Bands*>(job);
+    const raster::State& r = b.state->raster;
+    const int64_t rows = r.clipBottom - r.clipTop;
+    rasterizerows(*b.state, *b.context, r.clipTop + int(rows * k / b.count),
+                  r.clipTop + int(rows * (k + 1) / b.count));
+}
+
+void rasterize(const PipelineState& s, DrawContext& c) {
+    const Bands bands{&s, &c, bandcount(s, c)};
+    if (bands.count == 1)
+        rasterizerows(s, c, s.raster.clipTop, s.raster.clipBottom);
+    else
+        c.bands->run({rasterizeband, &bands, bands.count});
 }
 
 } // namespace
@@ -94,47 +201,29 @@ float signedarea(const raster::Vertex* v, size_t n) {
     return sum;
 }
 
-void drawclipped(const PipelineState& s, Scratch& scratch, D3DPRIMITIVETYPE type,
-                 const IndexSource& at, DWORD count) {
-    if (istriangletype(type)) {
-        eachtriangle(type, count, at,
-                     [&](DWORD a, DWORD b, DWORD c) { cliptriangle(s, scratch, a, b, c); });
-    } else if (islinetype(type)) {
-        eachline(type, count, at, [&](DWORD a, DWORD b) { clipline(s, scratch, a, b); });
-    } else if (type == D3DPT_POINTLIST) {
-        for (DWORD k = 0; k < count; ++k)
-            if (scratch.outside[at(k)] == 0) point(s, scratch.screen[at(k)]);
-    }
+int bandcount(const PipelineState& s, const DrawContext& c) {
+    if (!c.bands || c.bands->threads() < 2 || !(c.coverage >= c.bandsFromPixels)) return 1;
+    const int rows = s.raster.clipBottom - s.raster.clipTop;
+    return std::clamp(rows / kMinBandRows, 1, c.bands->threads() * kBandsPerThread);
 }
 
-void drawscreen(const PipelineState& s, Scratch& scratch, D3DPRIMITIVETYPE type,
-                const IndexSource& at, DWORD count) {
-    const raster::Vertex* v = scratch.screen.data();
-    if (istriangletype(type)) {
-        eachtriangle(type, count, at,
-                     [&](DWORD a, DWORD b, DWORD c) { screentriangle(s, v[a], v[b], v[c]); });
-    } else if (islinetype(type)) {
-        eachline(type, count, at,
-                 [&](DWORD a, DWORD b) { raster::drawline(s.target, s.raster, v[a], v[b]); });
-    } else if (type == D3DPT_POINTLIST) {
-        for (DWORD k = 0; k < count; ++k)
-            point(s, v[at(k)]);
-    }
-}
-
-void drawvertices(const PipelineState& state, Scratch& scratch, D3DPRIMITIVETYPE type, DWORD format,
-                  const void* vertices, DWORD vertexCount, const WORD* indices, DWORD indexCount) {
+void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
+                  DWORD format, const void* vertices, DWORD vertexCount, const WORD* indices,
+                  DWORD indexCount) {
     const IndexSource at{indices};
     const DWORD elements = indices ? indexCount : vertexCount;
+    context.primitives.clear();
+    context.coverage = 0;
     if (format == D3DFVF_TLVERTEX) {
         fetchtransformed(static_cast<const D3DTLVERTEX*>(vertices), vertexCount, state.depth,
-                         scratch);
-        drawscreen(state, scratch, type, at, elements);
-        return;
+                         context.scratch);
+        assemblescreen(state, context, type, at, elements);
+    } else {
+        const D3DMATRIX transform = composetransform(state.world, state.view, state.projection);
+        fetchuntransformed(format, vertices, vertexCount, state, transform, context.scratch);
+        assembleclipped(state, context, type, at, elements);
     }
-    const D3DMATRIX transform = composetransform(state.world, state.view, state.projection);
-    fetchuntransformed(format, vertices, vertexCount, state, transform, scratch);
-    drawclipped(state, scratch, type, at, elements);
+    rasterize(state, context);
 }
 
 } // namespace d3d

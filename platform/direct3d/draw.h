@@ -1,12 +1,40 @@
-// Drawing the assembled primitives: culling, clipping and the hand-over to the rasterizer.
-// Each primitive is drawn independently of the others, in order; this is the place where the
-// work could later be split across threads (by screen band, keeping per-band order).
+// Drawing a batch of vertices: culling, clipping and projection on the calling thread into a list
+// of screen-space primitives, then their rasterization. A context with a band pool rasterizes a
+// large enough draw in horizontal bands of the clip rectangle, one thread per band at a time,
+// each band drawing every primitive in order against its own rows. The rasterizer writes the
+// same pixels (and values) within a smaller clip rectangle as it would unclipped, so the bands
+// together give the picture one thread gives, depth and blending order included.
 #pragma once
 
 #include "platform/direct3d/assembly.h"
+#include "platform/direct3d/bands.h"
 #include "platform/direct3d/pipeline.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace d3d {
+
+// A primitive ready for the rasterizer, over vertices of Scratch::screen.
+struct ScreenPrimitive {
+    uint32_t a, b, c;  // vertex numbers; a line uses a and b (a point is the line from a to a)
+    bool triangle;     // false: a line
+    float top, bottom; // the least and greatest y of its vertices
+};
+
+// Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
+// waking the workers would cost more than it saves (measured with bench/pipeline_bench).
+constexpr double kBandsFromPixels = 16384;
+
+// What draws keep between calls, so that steady-state drawing allocates nothing, and how they
+// rasterize.
+struct DrawContext {
+    Scratch scratch; // clipped polygons' screen vertices are appended to scratch.screen
+    std::vector<ScreenPrimitive> primitives; // the current draw's, in order
+    double coverage = 0;                     // the current draw's estimate of pixels
+    BandPool* bands = nullptr;               // null: rasterize on the calling thread
+    double bandsFromPixels = kBandsFromPixels;
+};
 
 // True when a triangle of this signed screen area (positive: clockwise on the screen, y
 // downward) survives culling.
@@ -15,20 +43,17 @@ bool survivesculling(Cull cull, float signedArea);
 // Twice the signed area of the screen polygon (positive when clockwise on the screen).
 float signedarea(const raster::Vertex* vertices, size_t count);
 
-// Draws count elements of type over vertices fetched into scratch by fetchuntransformed:
-// culled after projection, clipped where they leave the clip volume.
-void drawclipped(const PipelineState& state, Scratch& scratch, D3DPRIMITIVETYPE type,
-                 const IndexSource& at, DWORD count);
-
-// Draws count elements of type over screen vertices fetched into scratch.screen: culled, not
-// clipped (the rasterizer's clip rectangle trims them).
-void drawscreen(const PipelineState& state, Scratch& scratch, D3DPRIMITIVETYPE type,
-                const IndexSource& at, DWORD count);
+// The bands a draw of the current context.primitives is split into: 1 (the calling thread draws
+// it) without a pool, below context.bandsFromPixels, or for a clip rectangle too low to split.
+int bandcount(const PipelineState& state, const DrawContext& context);
 
 // One draw call: vertices of a known format (D3DFVF_VERTEX, D3DFVF_LVERTEX, D3DFVF_TLVERTEX)
 // and a known primitive type, indices (null: none) already checked against vertexCount. The
-// untransformed formats are transformed by world * view * projection once for the batch.
-void drawvertices(const PipelineState& state, Scratch& scratch, D3DPRIMITIVETYPE type,
+// untransformed formats are transformed by world * view * projection once for the batch, culled
+// after projection and clipped where they leave the clip volume; pre-transformed vertices are
+// culled, not clipped (the rasterizer's clip rectangle trims them). Returns when every pixel is
+// written.
+void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
                   DWORD vertexFormat, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
 

@@ -5,9 +5,11 @@
 
 #include "platform/direct3d/d3d.h"
 #include "platform/direct3d/devicestate.h"
+#include "platform/direct3d/draw.h"
 #include "platform/direct3d/refcount.h"
 #include "platform/host/profile.h"
 
+#include <memory>
 #include <vector>
 
 namespace d3d {
@@ -116,7 +118,9 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     // Reused by every draw.
     TargetBinding targetBinding_;
     raster::Texture textureBinding_;
-    Scratch scratch_;
+    DrawContext draw_;
+    // The hardware-class device's threads (draw_.bands); software devices draw on the caller.
+    std::unique_ptr<BandPool> bands_;
 };
 
 } // namespace d3d

@@ -15,7 +15,7 @@ struct Canvas {
     d3d::TargetBinding target;
     d3d::DeviceState device;
     D3DVIEWPORT2 viewport{};
-    d3d::Scratch scratch;
+    d3d::DrawContext context;
     const raster::Texture* texture = nullptr;
 
     Canvas(int w, int h, bool withDepth = false)
@@ -42,7 +42,7 @@ struct Canvas {
     void draw(D3DPRIMITIVETYPE type, DWORD format, const void* vertices, DWORD count,
               const WORD* indices = nullptr, DWORD indexCount = 0) {
         const d3d::PipelineState p = d3d::resolvepipeline(device, viewport, target, texture);
-        d3d::drawvertices(p, scratch, type, format, vertices, count, indices, indexCount);
+        d3d::drawvertices(p, context, type, format, vertices, count, indices, indexCount);
     }
     template <class V, size_t N> void draw(D3DPRIMITIVETYPE type, DWORD format, const V (&v)[N]) {
         draw(type, format, v, DWORD(N));

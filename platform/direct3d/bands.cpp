@@ -1,0 +1,82 @@
+#include "platform/direct3d/bands.h"
+
+#include <algorithm>
+
+namespace d3d {
+
+int defaultbandthreads() {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+BandPool::BandPool(int threads) : threads_(std::max(threads, 1)) {}
+
+BandPool::~BandPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+void BandPool::start() {
+    workers_.reserve(size_t(threads_ - 1));
+    for (int k = 1; k < threads_; ++k)
+        workers_.emplace_back([this] { workerloop(); });
+}
+
+void BandPool::run(const BandJob& job) {
+    if (threads_ == 1 || job.count <= 1) {
+        for (int k = 0; k < job.count; ++k)
+            job.work(job.context, k);
+        return;
+    }
+    if (workers_.empty()) start();
+    uint32_t generation;
+    {
+        const std::lock_guard lock(mutex_);
+        if (++generation_ == 0) ++generation_; // 0 is what workers have seen at the start
+        generation = generation_;
+        job_ = job;
+        done_.store(0, std::memory_order_relaxed);
+        claim_.store(uint64_t(generation) << 32, std::memory_order_relaxed);
+    }
+    wake_.notify_all();
+    takebands(job, generation);
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == job.count; });
+}
+
+void BandPool::workerloop() {
+    uint32_t seen = 0;
+    for (;;) {
+        BandJob job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            job = job_;
+        }
+        takebands(job, seen);
+    }
+}
+
+void BandPool::takebands(const BandJob& job, uint32_t generation) {
+    const uint64_t first = uint64_t(generation) << 32;
+    const uint64_t end = first + uint64_t(job.count);
+    uint64_t claim = claim_.load(std::memory_order_relaxed);
+    for (;;) {
+        if (claim < first || claim >= end) return; // another job's, or nothing left
+        if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_relaxed)) continue;
+        job.work(job.context, int(claim - first));
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == job.count) {
+            const std::lock_guard lock(mutex_);
+            finished_.notify_one();
+        }
+        claim = claim_.load(std::memory_order_relaxed);
+    }
+}
+
+} // namespace d3d

@@ -1,0 +1,63 @@
+// A small set of worker threads that run the bands of one job at a time, the calling thread
+// taking its share. Idle workers sleep on a condition variable; none spins.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace d3d {
+
+// The threads a pool uses when nothing else is said: the machine's hardware threads, at most
+// 8, at least 1.
+int defaultbandthreads();
+
+// One job: work(context, k) for each band k in [0, count).
+struct BandJob {
+    void (*work)(const void* context, int band) = nullptr;
+    const void* context = nullptr;
+    int count = 0;
+};
+
+// A pool of threads - 1 workers (threads counts the caller). The workers start at the first job
+// that has more than one band; 1 thread means no workers at all, every band running on the
+// caller. Destroying the pool wakes the workers and joins them; it must not happen during run.
+class BandPool {
+  public:
+    explicit BandPool(int threads = defaultbandthreads());
+    ~BandPool();
+    BandPool(const BandPool&) = delete;
+    BandPool& operator=(const BandPool&) = delete;
+
+    // The threads bands run on, the caller included.
+    int threads() const { return threads_; }
+
+    // Runs every band of job, spread over the threads in no fixed order, and returns when all
+    // have returned (their writes are then visible to the caller). One job at a time: run is
+    // called from one thread.
+    void run(const BandJob& job);
+
+  private:
+    void start();
+    void workerloop();
+    // Claims and runs bands of job (generation generation) until none is left.
+    void takebands(const BandJob& job, uint32_t generation);
+
+    int threads_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    // Guarded by mutex_.
+    BandJob job_;
+    uint32_t generation_ = 0;
+    bool stopping_ = false;
+    // The current job's generation (high 32 bits) and next unclaimed band (low 32 bits): a
+    // worker that wakes late for an old job can never claim a band of a newer one.
+    std::atomic<uint64_t> claim_{0};
+    std::atomic<int> done_{0}; // bands of the current job that have returned
+};
+
+} // namespace d3d
