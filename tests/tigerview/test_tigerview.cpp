@@ -1,0 +1,138 @@
+// tigerview end to end: the tiger's turn per drawn frame, the rebuild on resize and restore,
+// the pause in the background, Escape and the close box.
+#include "programrun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Form1's 4680 x 3195 twips less the border and caption: the first client area.
+constexpr int kWidth = 304, kHeight = 186;
+
+ProgramRun runtigerview(const std::string& script) {
+    RunOptions options;
+    options.script = script;
+    return runprogram("tigerview", options);
+}
+
+Picture picture(const ProgramRun& run, size_t index) {
+    Picture result;
+    EXPECT_LT(index, run.pictures.size());
+    if (index < run.pictures.size()) {
+        EXPECT_TRUE(readpicture(run.pictures[index], result));
+    }
+    return result;
+}
+
+// Pixels that are not the black background.
+long tigerpixels(const Picture& p) {
+    long count = 0;
+    for (uint32_t pixel : p.rgb)
+        count += pixel != 0;
+    return count;
+}
+
+// How far the tiger's outline in a matches b's mirrored about the middle column: shared
+// pixels over pixels in either.
+double mirroroverlap(const Picture& a, const Picture& b) {
+    long both = 0, either = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 1; x < a.width; ++x) {
+            const bool inA = a.at(x, y) != 0, inB = b.at(a.width - x, y) != 0;
+            both += inA && inB;
+            either += inA || inB;
+        }
+    return either ? double(both) / double(either) : 0;
+}
+
+std::string escapeat(int picture) {
+    return "at " + std::to_string(picture) + " tap ESCAPE\n";
+}
+
+TEST(TigerView, TurnsAFixedStepEachDrawnFrame) {
+    // 0.02 radian a frame: picture 158 has turned 3.16, half a turn beyond picture 1, so the
+    // outline is picture 1's mirrored.
+    const std::string script = escapeat(160);
+    ProgramRun first = runtigerview(script), second = runtigerview(script);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.pictures.size(), 159u);
+    ASSERT_EQ(second.pictures.size(), 159u);
+    for (size_t k : {0u, 1u, 40u, 157u}) {
+        Picture a = picture(first, k), b = picture(second, k), next = picture(first, k + 1);
+        ASSERT_EQ(a.width, kWidth);
+        ASSERT_EQ(a.height, kHeight);
+        EXPECT_GT(tigerpixels(a), 1000) << "picture " << k + 1;
+        EXPECT_EQ(countdifferent(a, b), 0) << "picture " << k + 1;
+        EXPECT_GT(countdifferent(a, next), 20) << "picture " << k + 1;
+    }
+    Picture start = picture(first, 0), halfTurn = picture(first, 157),
+            quarterTurn = picture(first, 78);
+    EXPECT_GT(mirroroverlap(start, halfTurn), 0.93);
+    EXPECT_LT(mirroroverlap(start, quarterTurn), 0.6);
+    // Seen head on after a quarter turn the tiger covers much less than from the side.
+    EXPECT_LT(tigerpixels(quarterTurn), tigerpixels(start) * 3 / 4);
+}
+
+TEST(TigerView, ResizeRebuildsForTheNewSizeAndRestartsTheTurn) {
+    struct Case {
+        int width, height;
+    };
+    for (Case c : {Case{400, 300}, Case{200, 150}}) {
+        const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
+        ProgramRun resized = runtigerview("at 10 resize " + size + "\n" + escapeat(13));
+        ProgramRun fresh = runtigerview("at 1 resize " + size + "\n" + escapeat(4));
+        ASSERT_EQ(resized.status, 0) << resized.errors;
+        ASSERT_EQ(resized.pictures.size(), 12u);
+        ASSERT_EQ(fresh.pictures.size(), 3u);
+        Picture before = picture(resized, 8);
+        EXPECT_EQ(before.width, kWidth);
+        for (size_t k = 0; k < 3; ++k) {
+            Picture after = picture(resized, 9 + k), started = picture(fresh, k);
+            EXPECT_EQ(after.width, c.width);
+            EXPECT_EQ(after.height, c.height);
+            EXPECT_GT(tigerpixels(after), 500);
+            EXPECT_EQ(countdifferent(after, started), 0) << size << " picture " << k + 1;
+        }
+    }
+}
+
+TEST(TigerView, MinimizedDrawsNothingAndRestoringStartsOver) {
+    ProgramRun run = runtigerview("at 5 minimize\nat 6 restore\n" + escapeat(8));
+    ProgramRun plain = runtigerview(escapeat(3));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // Pictures 1-4, then nothing while minimized, then 5-7 turning from the start again.
+    ASSERT_EQ(run.pictures.size(), 7u);
+    ASSERT_EQ(plain.pictures.size(), 2u);
+    EXPECT_EQ(countdifferent(picture(run, 4), picture(plain, 0)), 0);
+    EXPECT_EQ(countdifferent(picture(run, 5), picture(plain, 1)), 0);
+}
+
+TEST(TigerView, InTheBackgroundItNeitherDrawsNorTurnsNorSeesEscape) {
+    // Escape pressed while paused is seen when the focus comes back, before any more drawing.
+    ProgramRun escaped = runtigerview("at 5 blur\nat 6 hold ESCAPE\nat 7 focus\n");
+    EXPECT_EQ(escaped.status, 0) << escaped.errors;
+    EXPECT_EQ(escaped.pictures.size(), 4u);
+
+    // Paused and resumed: the pictures go on where they stopped.
+    ProgramRun paused = runtigerview("at 5 blur\nat 6 focus\n" + escapeat(9));
+    ProgramRun steady = runtigerview(escapeat(9));
+    ASSERT_EQ(paused.pictures.size(), 8u);
+    ASSERT_EQ(steady.pictures.size(), 8u);
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(countdifferent(picture(paused, k), picture(steady, k)), 0) << "picture " << k + 1;
+}
+
+TEST(TigerView, EscapeAndTheCloseBoxEndTheProgramCleanly) {
+    for (const char* script :
+         {"at 1 hold ESCAPE\n", "at 4 close\n", "at 3 minimize\nat 4 close\n"}) {
+        ProgramRun run = runtigerview(script);
+        EXPECT_EQ(run.status, 0) << script << run.errors;
+        EXPECT_TRUE(run.errors.empty()) << script << run.errors;
+    }
+    EXPECT_TRUE(runtigerview("at 1 hold ESCAPE\n").pictures.empty());
+    EXPECT_EQ(runtigerview("at 4 close\n").pictures.size(), 3u);
+}
+
+} // namespace
