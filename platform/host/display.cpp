@@ -15,7 +15,11 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0; // before full-screen
+    bool hasPicture = false; // the texture holds the last picture presented
+    bool scaled = false;     // ... and it is shown scaled to fit
 };
+
+constexpr const char* windowDataKey = "demo3d.window";
 
 bool open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -38,7 +42,10 @@ Window* createwindow(const std::string& caption, int x, int y, int clientWidth, 
     auto* w = new Window;
     w->window = SDL_CreateWindow(caption.c_str(), px, py, std::max(clientWidth, 1),
                                  std::max(clientHeight, 1), flags);
-    if (w->window) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+    if (w->window) {
+        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        SDL_SetWindowData(w->window, windowDataKey, w);
+    }
     return w;
 }
 
@@ -125,6 +132,7 @@ bool preparetexture(Window* w, int width, int height) {
                                    width, height);
     w->textureWidth = width;
     w->textureHeight = height;
+    w->hasPicture = false;
     return w->texture != nullptr;
 }
 
@@ -142,18 +150,38 @@ SDL_Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
 
 } // namespace
 
-void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
-             bool scaled) {
-    if (!w->renderer || width <= 0 || height <= 0 || !preparetexture(w, width, height)) return;
-    SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);
+namespace {
+
+// Shows the last picture again: the window system may have cleared the window since (a
+// full-screen switch, a resize, an uncovered part), and a program that presented one picture
+// and waits would otherwise be left with a black window.
+void draw(Window* w) {
+    if (!w->hasPicture) return;
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
-    SDL_Rect target =
-        scaled ? fitrect(outputWidth, outputHeight, width, height) : SDL_Rect{0, 0, width, height};
+    SDL_Rect target = w->scaled ? fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight)
+                                : SDL_Rect{0, 0, w->textureWidth, w->textureHeight};
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     SDL_RenderClear(w->renderer);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);
     SDL_RenderPresent(w->renderer);
+}
+
+void redraw(uint32_t windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) return;
+    if (auto* w = static_cast<Window*>(SDL_GetWindowData(window, windowDataKey))) draw(w);
+}
+
+} // namespace
+
+void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
+             bool scaled) {
+    if (!w->renderer || width <= 0 || height <= 0 || !preparetexture(w, width, height)) return;
+    SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);
+    w->hasPicture = true;
+    w->scaled = scaled;
+    draw(w);
 }
 
 namespace {
@@ -161,7 +189,11 @@ namespace {
 bool windowevent(const SDL_WindowEvent& e, Event& event) {
     event.windowId = e.windowID;
     switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        redraw(e.windowID);
+        return false;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        redraw(e.windowID);
         event.kind = Event::Resized;
         event.width = e.data1;
         event.height = e.data2;

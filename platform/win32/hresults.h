@@ -63,6 +63,7 @@ constexpr HRESULT DIERR_INPUTLOST = hresult(0x8007001E);
 constexpr HRESULT DIERR_NOTINITIALIZED = hresult(0x80070015);
 constexpr HRESULT DIERR_ACQUIRED = hresult(0x800700AA);
 constexpr HRESULT DIERR_DEVICENOTREG = hresult(0x80040154);
+constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = hresult(0x8007047E);
 
 // X(value, text) for every failure value above, for names and texts in reports.
 #define DEMO3D_HRESULTS(X)                                                                         \
@@ -115,4 +116,5 @@ constexpr HRESULT DIERR_DEVICENOTREG = hresult(0x80040154);
     X(DIERR_INPUTLOST, "Access to the input device was lost.")                                     \
     X(DIERR_NOTINITIALIZED, "The device is not initialised.")                                      \
     X(DIERR_ACQUIRED, "The operation cannot be done while the device is acquired.")                \
-    X(DIERR_DEVICENOTREG, "The device is not registered.")
+    X(DIERR_DEVICENOTREG, "The device is not registered.")                                         \
+    X(DIERR_OLDDIRECTINPUTVERSION, "The application needs a newer version of DirectInput.")
