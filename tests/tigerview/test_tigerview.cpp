@@ -1,10 +1,14 @@
 // tigerview end to end: the tiger's turn per drawn frame, the rebuild on resize and restore,
 // the pause in the background, Escape and the close box.
+#include "common/scene/loadmesh.h"
 #include "programrun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,8 +56,8 @@ std::string escapeat(int picture) {
 }
 
 TEST(TigerView, TurnsAFixedStepEachDrawnFrame) {
-    // 0.02 radian a frame: picture 158 has turned 3.16, half a turn beyond picture 1, so the
-    // outline is picture 1's mirrored.
+    // 0.02 radian a frame: picture 158 has turned 3.16, half a turn beyond picture 1, so its
+    // outline is picture 1's mirrored, nearly.
     const std::string script = escapeat(160);
     ProgramRun first = runtigerview(script), second = runtigerview(script);
     ASSERT_EQ(first.status, 0) << first.errors;
@@ -73,6 +77,61 @@ TEST(TigerView, TurnsAFixedStepEachDrawnFrame) {
     EXPECT_LT(mirroroverlap(start, quarterTurn), 0.6);
     // Seen head on after a quarter turn the tiger covers much less than from the side.
     EXPECT_LT(tigerpixels(quarterTurn), tigerpixels(start) * 3 / 4);
+}
+
+// The tiger's outline after a turn: every vertex of the mesh turned about y, seen from
+// (0, 0, -3) with 60 degrees vertical field of view, x scaled by height / width.
+struct Box {
+    double left, top, right, bottom;
+};
+Box projectedtiger(double angle) {
+    std::vector<D3DVERTEX> vertices;
+    std::vector<uint16_t> indices;
+    int32_t vertexCount = 0, indexCount = 0;
+    loadmesh(std::string(DEMO3D_BIN_DIR) + "/tiger.x", vertices, vertexCount, indices, indexCount);
+    EXPECT_GT(vertexCount, 100);
+    const double c = std::cos(angle), s = std::sin(angle), focal = 1 / std::tan(M_PI / 6);
+    const double aspect = double(kHeight) / kWidth;
+    Box box{kWidth, kHeight, 0, 0};
+    for (int i = 0; i < vertexCount; ++i) {
+        const D3DVERTEX& v = vertices[size_t(i)];
+        const double x = v.x * c - v.z * s, depth = v.x * s + v.z * c + 3;
+        const double sx = kWidth / 2.0 * (1 + aspect * focal * x / depth),
+                     sy = kHeight / 2.0 * (1 - focal * v.y / depth);
+        box = {std::min(box.left, sx), std::min(box.top, sy), std::max(box.right, sx),
+               std::max(box.bottom, sy)};
+    }
+    return box;
+}
+
+Box drawnbox(const Picture& p) {
+    Box box{double(p.width), double(p.height), 0, 0};
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) != 0)
+                box = {std::min<double>(box.left, x), std::min<double>(box.top, y),
+                       std::max<double>(box.right, x), std::max<double>(box.bottom, y)};
+    return box;
+}
+
+TEST(TigerView, OutlineFollowsTheTurnedMesh) {
+    ProgramRun run = runtigerview(escapeat(160));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.pictures.size(), 159u);
+    for (int n : {1, 20, 40, 79, 120, 158}) {
+        const Box expected = projectedtiger(0.02 * n), drawn = drawnbox(picture(run, n - 1));
+        // Thin tips (ears, tail, paws) cover no pixel centre right at their end, so the drawn
+        // box may fall a little inside the vertices' box, never outside.
+        const double outside = 1, inside = 3;
+        EXPECT_GE(drawn.left, expected.left - outside) << "picture " << n;
+        EXPECT_LE(drawn.left, expected.left + inside) << "picture " << n;
+        EXPECT_LE(drawn.right, expected.right + outside) << "picture " << n;
+        EXPECT_GE(drawn.right, expected.right - inside) << "picture " << n;
+        EXPECT_GE(drawn.top, expected.top - outside) << "picture " << n;
+        EXPECT_LE(drawn.top, expected.top + inside) << "picture " << n;
+        EXPECT_LE(drawn.bottom, expected.bottom + outside) << "picture " << n;
+        EXPECT_GE(drawn.bottom, expected.bottom - inside) << "picture " << n;
+    }
 }
 
 TEST(TigerView, ResizeRebuildsForTheNewSizeAndRestartsTheTurn) {
