@@ -1,0 +1,75 @@
+#include "windowedrun.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Picture pictureof(const ProgramRun& run, size_t index) {
+    Picture picture;
+    if (index >= run.pictures.size() || !readpicture(run.pictures[index], picture))
+        return Picture{};
+    return picture;
+}
+
+long countfar(const Picture& a, const Picture& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height)
+        return long(std::max(a.rgb.size(), b.rgb.size()));
+    long n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            n += std::abs(a.red(x, y) - b.red(x, y)) > tolerance ||
+                 std::abs(a.green(x, y) - b.green(x, y)) > tolerance ||
+                 std::abs(a.blue(x, y) - b.blue(x, y)) > tolerance;
+    return n;
+}
+
+ScreenPoint projectpoint(int width, int height, double x, double y, double z) {
+    const double cotangent = 1 / std::tan(M_PI / 6);
+    const double ndcX = double(height) / width * cotangent * x / z;
+    const double ndcY = cotangent * y / z;
+    return {(ndcX + 1) / 2 * width, (1 - ndcY) / 2 * height};
+}
+
+Turned turnz(double x, double y, double angle) {
+    return {x * std::cos(angle) + y * std::sin(angle), -x * std::sin(angle) + y * std::cos(angle)};
+}
+
+bool isblack(const Picture& picture, int x, int y) {
+    return picture.red(x, y) <= 8 && picture.green(x, y) <= 8 && picture.blue(x, y) <= 8;
+}
+
+std::string resizestorm(int first, int count) {
+    std::string script;
+    for (int i = 0; i < count; ++i)
+        script +=
+            "at " + std::to_string(first + i) + (i % 2 ? " resize 320 240\n" : " resize 300 200\n");
+    return script;
+}
+
+MeasuredRun runmeasured(const std::string& program, const RunOptions& options, long stackBytes) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t helper = fork();
+    if (helper == 0) {
+        close(channel[0]);
+        rlimit stack{rlim_t(stackBytes), rlim_t(stackBytes)};
+        setrlimit(RLIMIT_STACK, &stack);
+        MeasuredRun measured;
+        const ProgramRun run = runprogram(program, options);
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        measured.status = run.status;
+        measured.peakKilobytes = usage.ru_maxrss;
+        measured.pictures = int(run.pictures.size());
+        const bool written = write(channel[1], &measured, sizeof measured) == sizeof measured;
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    MeasuredRun measured;
+    if (read(channel[0], &measured, sizeof measured) != sizeof measured) measured = MeasuredRun{};
+    close(channel[0]);
+    waitpid(helper, nullptr, 0);
+    return measured;
+}
