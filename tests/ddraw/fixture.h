@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 // Starts the headless host; pictures are captured into a fresh folder when captureDir is given.
@@ -36,7 +37,10 @@ class DirectDrawTest : public ::testing::Test {
     }
 
     static std::string capturedir() {
-        return (std::filesystem::temp_directory_path() / "demo3d_test_ddraw").string();
+        // One folder per process: ctest runs the tests side by side.
+        return (std::filesystem::temp_directory_path() /
+                ("demo3d_test_ddraw_" + std::to_string(getpid())))
+            .string();
     }
 
     // An off-screen plain surface in system memory of the given format.

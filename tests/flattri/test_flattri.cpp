@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,7 +55,9 @@ struct ProgramRun {
 // Runs flattri headless in a fresh folder with the script's text, a stepped clock and every
 // picture captured.
 ProgramRun runflattri(const std::string& name, const std::string& script) {
-    const fs::path dir = fs::temp_directory_path() / ("demo3d_test_flattri_" + name);
+    // One folder per process: ctest runs the tests of this file side by side.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("demo3d_test_flattri_" + name + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "pictures");
     std::ofstream(dir / "run.script") << script;
