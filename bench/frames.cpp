@@ -3,7 +3,12 @@
 // one before it with the host's present observer. Prints one table row per program and size.
 //
 // Add a row: append to rows() a name and a routine that returns the median milliseconds of one
-// unit of its work at a size (programrow does that for any full-screen program's Main).
+// unit of its work at a size (programrow does that for any full-screen program's Main,
+// windowrow for a windowed program's, its window resized to the size first).
+//
+// A second table times the mesh import (loadmesh through the mesh library) on the programs'
+// tiger.x and on the largest files of the X corpus.
+#include "common/scene/loadmesh.h"
 #include "common/setup/display.h"
 #include "common/setup/dxobjects.h"
 #include "common/setup/keyboard.h"
@@ -13,6 +18,8 @@
 #include "platform/win32/errors.h"
 #include "programs/cubewalk/cubewalk.h"
 #include "programs/litscene/litscene.h"
+#include "programs/tigerroom/tigerroom.h"
+#include "programs/tigerview/tigerview.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,9 +60,11 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// Runs a full-screen program's Main headless at the size until Escape, which is tapped after
-// the timed pictures, and returns the median milliseconds between consecutive pictures.
-double medianframems(const char* name, const std::function<void()>& main, const Size& size) {
+// Runs a program's Main headless at the size until Escape, which is tapped after the timed
+// pictures, and returns the median milliseconds between consecutive pictures. A windowed
+// program gets its client area resized to the size before its first picture.
+double medianframems(const char* name, const std::function<void()>& main, const Size& size,
+                     bool windowed = false) {
     host::Settings settings;
     settings.headless = true;
     settings.steppedClock = true;
@@ -64,7 +73,16 @@ double medianframems(const char* name, const std::function<void()>& main, const 
     escape.frame = kWarmupPictures + kTimedPictures + 1;
     escape.kind = host::EventKind::Tap;
     escape.key = DIK_ESCAPE;
-    host::startwith(name, settings, profilefor(size), {escape});
+    std::vector<host::ScriptEvent> script;
+    if (windowed) {
+        host::ScriptEvent resize;
+        resize.kind = host::EventKind::Resize;
+        resize.width = size.width;
+        resize.height = size.height;
+        script.push_back(resize);
+    }
+    script.push_back(escape);
+    host::startwith(name, settings, profilefor(size), script);
 
     std::vector<double> frameMs;
     Clock::time_point previous = Clock::now();
@@ -117,8 +135,41 @@ Row programrow(const char* name, void (*main)()) {
     return {name, [name, main](const Size& size) { return medianframems(name, main, size); }};
 }
 
+Row windowrow(const char* name, void (*main)()) {
+    return {name, [name, main](const Size& size) { return medianframems(name, main, size, true); }};
+}
+
 std::vector<Row> rows() {
-    return {programrow("litscene", litscene::Main), programrow("cubewalk", cubewalk::Main)};
+    return {programrow("litscene", litscene::Main), programrow("cubewalk", cubewalk::Main),
+            programrow("tigerroom", tigerroom::Main), windowrow("tigerview", tigerview::Main)};
+}
+
+constexpr int kMeshImports = 20;
+
+// Median milliseconds of loadmesh on the file, with the counts it gave.
+double medianimportms(const std::string& path, int32_t& vertexCount, int32_t& indexCount) {
+    std::vector<D3DVERTEX> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<double> importMs;
+    for (int i = 0; i < kMeshImports; ++i) {
+        const Clock::time_point start = Clock::now();
+        loadmesh(path, vertices, vertexCount, indices, indexCount);
+        importMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return median(importMs);
+}
+
+void meshimporttable() {
+    const std::string corpus = std::string(DEMO3D_CORPUS_DIR) + "/xfiles/assimp/";
+    const std::vector<std::string> files = {forms::apppath() + "/tiger.x", corpus + "Testwuson.X",
+                                            corpus + "BCN_Epileptic.X"};
+    std::printf("\n%-20s %10s %10s %12s\n", "mesh import", "vertices", "indices", "ms/import");
+    for (const std::string& path : files) {
+        int32_t vertexCount = 0, indexCount = 0;
+        const double ms = medianimportms(path, vertexCount, indexCount);
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        std::printf("%-20s %10d %10d %12.3f\n", name.c_str(), vertexCount, indexCount, ms);
+    }
 }
 
 double megapixelspersecond(const Size& size, double ms) {
@@ -143,5 +194,6 @@ int main() {
                         sizeText.c_str(), ms, megapixelspersecond(size, ms), floors[i],
                         megapixelspersecond(size, floors[i]));
         }
+    meshimporttable();
     return 0;
 }
