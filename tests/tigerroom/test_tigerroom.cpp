@@ -275,6 +275,22 @@ TEST(TigerRoom, EscapeEndsTheProgramBeforeAnyPicture) {
     }
 }
 
+// The loop never lets window messages run: the close box reads as Escape, and losing the
+// foreground makes the keyboard's Acquire fail, which ends the program with the error report.
+TEST(TigerRoom, CloseEndsLikeEscapeAndTheLostKeyboardEndsWithTheReport) {
+    ProgramRun closed = runtigerroom("at 3 close\n");
+    EXPECT_EQ(closed.status, 0) << closed.errors;
+    EXPECT_TRUE(closed.errors.empty()) << closed.errors;
+    EXPECT_EQ(closed.pictures.size(), 2u);
+
+    ProgramRun blurred = runtigerroom("at 3 blur\n");
+    EXPECT_EQ(blurred.status, 1);
+    EXPECT_NE(blurred.errors.find("tigerroom: run-time error 0x80070005 (E_ACCESSDENIED)"),
+              std::string::npos)
+        << blurred.errors;
+    EXPECT_EQ(blurred.pictures.size(), 2u);
+}
+
 // Forward along z: 0.1 a frame (the move comes before the frame's picture) while the new z
 // stays more than 2 inside the wall at z = 15, in float steps as the engine takes them.
 int framesuntilwall() {
