@@ -65,7 +65,8 @@ constexpr HRESULT DIERR_ACQUIRED = hresult(0x800700AA);
 constexpr HRESULT DIERR_DEVICENOTREG = hresult(0x80040154);
 constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = hresult(0x8007047E);
 
-// X(value, text) for every failure value above, for names and texts in reports.
+// X(value, text) for every failure value above, for names and texts in reports. A value with
+// several names is listed once, under the name the programs' reports should show.
 #define DEMO3D_HRESULTS(X)                                                                         \
     X(E_NOTIMPL, "The operation is not supported.")                                                \
     X(E_NOINTERFACE, "The object does not support that interface.")                                \
@@ -74,7 +75,7 @@ constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = hresult(0x8007047E);
     X(E_ACCESSDENIED, "Access denied: another application has priority.")                          \
     X(E_HANDLE, "The handle is not valid.")                                                        \
     X(E_OUTOFMEMORY, "Out of memory.")                                                             \
-    X(E_INVALIDARG, "The parameters are not valid.")                                               \
+    X(DDERR_INVALIDPARAMS, "The parameters are not valid.")                                        \
     X(HRESULT_MOD_NOT_FOUND, "The specified module could not be found.")                          \
     X(HRESULT_PROC_NOT_FOUND, "The specified procedure could not be found.")                      \
     X(DDERR_CANNOTATTACHSURFACE, "The surface cannot be attached.")                                \
