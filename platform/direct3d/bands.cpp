@@ -15,15 +15,17 @@ BandPool::~BandPool() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    for (size_t k = 0; k < workers_.size(); ++k)
+        wake_[k].notify_one();
     for (std::thread& t : workers_)
         t.join();
 }
 
 void BandPool::start() {
+    wake_ = std::make_unique<std::condition_variable[]>(size_t(threads_ - 1));
     workers_.reserve(size_t(threads_ - 1));
-    for (int k = 1; k < threads_; ++k)
-        workers_.emplace_back([this] { workerloop(); });
+    for (int k = 0; k + 1 < threads_; ++k)
+        workers_.emplace_back([this, k] { workerloop(k); });
 }
 
 void BandPool::run(const BandJob& job) {
@@ -41,23 +43,30 @@ void BandPool::run(const BandJob& job) {
         job_ = job;
         done_.store(0, std::memory_order_relaxed);
         claim_.store(uint64_t(generation) << 32, std::memory_order_relaxed);
+        helpers_ = std::min(int(workers_.size()), job.count - 1);
+        wakeworker(0);
     }
-    wake_.notify_all();
     takebands(job, generation);
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == job.count; });
 }
 
-void BandPool::workerloop() {
+void BandPool::wakeworker(int index) {
+    if (index < helpers_) wake_[size_t(index)].notify_one();
+}
+
+void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            wake_[size_t(index)].wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
             job = job_;
+            wakeworker(2 * index + 1);
+            wakeworker(2 * index + 2);
         }
         takebands(job, seen);
     }

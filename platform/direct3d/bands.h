@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,17 +43,23 @@ class BandPool {
 
   private:
     void start();
-    void workerloop();
+    void workerloop(int index);
+    // Wakes worker index if the current job uses it (guarded by mutex_ held by the caller).
+    void wakeworker(int index);
     // Claims and runs bands of job (generation generation) until none is left.
     void takebands(const BandJob& job, uint32_t generation);
 
     int threads_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::condition_variable wake_, finished_;
+    // One per worker: waking costs several microseconds, so the caller wakes worker 0 only and
+    // worker k wakes workers 2k + 1 and 2k + 2, the wakes spreading as a tree.
+    std::unique_ptr<std::condition_variable[]> wake_;
+    std::condition_variable finished_;
     // Guarded by mutex_.
     BandJob job_;
     uint32_t generation_ = 0;
+    int helpers_ = 0; // workers the current job wakes
     bool stopping_ = false;
     // The current job's generation (high 32 bits) and next unclaimed band (low 32 bits): a
     // worker that wakes late for an old job can never claim a band of a newer one.

@@ -24,7 +24,7 @@ struct ScreenPrimitive {
 
 // Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
 // waking the workers would cost more than it saves (measured with bench/pipeline_bench).
-constexpr double kBandsFromPixels = 16384;
+constexpr double kBandsFromPixels = 32768;
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
 // rasterize.

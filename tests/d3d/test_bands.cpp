@@ -1,0 +1,384 @@
+// Drawing in bands on worker threads: the pool runs every band once per job and shuts down
+// cleanly; a scene drawn in bands, through the records or through the hardware-class device,
+// is bit for bit the scene drawn on one thread, colour and depth alike.
+#include "canvas.h"
+#include "devicefixture.h"
+
+#include "common/math/matrices.h"
+#include "common/math/transforms.h"
+#include "platform/direct3d/bands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The threads of this process, as the kernel lists them.
+int threadcount() {
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return -1;
+    int n = 0;
+    while (const dirent* e = readdir(dir))
+        n += e->d_name[0] != '.';
+    closedir(dir);
+    return n;
+}
+
+struct Tally {
+    std::vector<std::atomic<int>> runs;
+    explicit Tally(int n) : runs(size_t(n)) {}
+};
+
+void countband(const void* context, int k) {
+    const Tally& t = *static_cast<const Tally*>(context);
+    const_cast<Tally&>(t).runs[size_t(k)].fetch_add(1, std::memory_order_relaxed);
+}
+
+// What a scene needs from whatever draws it: render states, the texture on or off, draws.
+struct Drawer {
+    std::function<void(D3DRENDERSTATETYPE, DWORD)> state;
+    std::function<void(bool)> texture;
+    std::function<void(D3DPRIMITIVETYPE, DWORD, const void*, DWORD, const WORD*, DWORD)> draw;
+};
+
+constexpr int kTextureSide = 16;
+
+// A 16 x 16 texture of distinct texels with an alpha ramp.
+std::vector<uint32_t> scenetexels() {
+    std::vector<uint32_t> t(kTextureSide * kTextureSide);
+    for (size_t k = 0; k < t.size(); ++k)
+        t[k] = uint32_t(k * 16) << 24 | uint32_t(k * 2654435761u >> 8 & 0xFFFFFF);
+    return t;
+}
+
+D3DTLVERTEX tl(float x, float y, float z, D3DCOLOR c, float u = 0, float v = 0) {
+    return {x, y, z, 1, c, 0, u, v};
+}
+
+// A scene over a width x height target whose every part crosses many band borders: a slanted,
+// textured, z-buffered indexed floor mesh running behind the near plane (so it is clipped) in
+// perspective; a textured strip; overlapping blended triangles, whose order shows; lines, a
+// line strip, a wireframe triangle and points.
+void drawscene(const Drawer& d, int width, int height) {
+    const float w = float(width), h = float(height);
+    d.state(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+    d.state(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR);
+    d.state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    d.texture(true);
+
+    std::vector<D3DLVERTEX> floor;
+    std::vector<WORD> indices;
+    constexpr int kCells = 12;
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i)
+            floor.push_back({-6.0f + i, -1.5f + 0.1f * i, -2.0f + 1.5f * j, 0,
+                             0xFF000000u | uint32_t(i * 20) << 16 | uint32_t(j * 20), 0, 0.37f * i,
+                             0.29f * j});
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const WORD a = WORD(j * (kCells + 1) + i), b = WORD(a + 1), c = WORD(a + kCells + 1);
+            indices.insert(indices.end(), {a, b, c, b, WORD(c + 1), c});
+        }
+    d.draw(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, floor.data(), DWORD(floor.size()), indices.data(),
+           DWORD(indices.size()));
+
+    const D3DTLVERTEX strip[] = {tl(0.3f * w, 0.05f * h, 0.3f, 0xFFFFFFFF, 0, 0),
+                                 tl(0.45f * w, 0.1f * h, 0.2f, 0xFF80FF80, 2, 0),
+                                 tl(0.25f * w, 0.5f * h, 0.4f, 0xFFFF8080, 0, 1.5f),
+                                 tl(0.5f * w, 0.55f * h, 0.35f, 0xFF8080FF, 2, 1.5f),
+                                 tl(0.3f * w, 0.97f * h, 0.5f, 0xFFFFFF00, 0, 3),
+                                 tl(0.43f * w, 0.9f * h, 0.25f, 0xFF00FFFF, 2, 3)};
+    d.draw(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, strip, 6, nullptr, 0);
+
+    d.state(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    d.state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    d.state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d.state(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    const D3DTLVERTEX glass[] = {
+        tl(0.55f * w, 0.02f * h, 0.1f, 0x80FF0000), tl(0.98f * w, 0.6f * h, 0.1f, 0x80FF0000),
+        tl(0.5f * w, 0.8f * h, 0.1f, 0x80FF0000),   tl(0.6f * w, 0.3f * h, 0.15f, 0xB000FF00),
+        tl(0.9f * w, 0.98f * h, 0.15f, 0x4000FF00), tl(0.52f * w, 0.95f * h, 0.15f, 0xB00000FF)};
+    d.texture(false);
+    d.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, glass, 6, nullptr, 0);
+    d.texture(true);
+    d.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, glass, 6, nullptr, 0);
+    d.state(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    d.state(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+
+    d.texture(false);
+    const D3DTLVERTEX lines[] = {tl(1, 1, 0.05f, 0xFFFFFFFF),
+                                 tl(w - 2, h - 2, 0.05f, 0xFF0000FF),
+                                 tl(0.1f * w, h - 3, 0.05f, 0xFF00FF00),
+                                 tl(0.9f * w, 2, 0.9f, 0xFFFF00FF),
+                                 tl(3, 0.5f * h, 0.05f, 0xFFFFFF00),
+                                 tl(w - 4, 0.52f * h, 0.05f, 0xFF00FFFF)};
+    d.draw(D3DPT_LINELIST, D3DFVF_TLVERTEX, lines, 6, nullptr, 0);
+    d.draw(D3DPT_LINESTRIP, D3DFVF_TLVERTEX, strip, 6, nullptr, 0);
+    d.draw(D3DPT_POINTLIST, D3DFVF_TLVERTEX, lines, 6, nullptr, 0);
+    d.state(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+    d.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, glass, 3, nullptr, 0);
+    d.state(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID);
+}
+
+D3DMATRIX sceneprojection(int width, int height) {
+    D3DMATRIX p = zeromatrix();
+    setprojectionmatrix(p, float(M_PI / 3), float(height) / width, 1, 100);
+    return p;
+}
+
+// The scene drawn over the records, on one thread (pool null) or always in bands.
+struct BandCanvas {
+    Canvas canvas;
+    std::vector<uint32_t> texels = scenetexels();
+    raster::Texture texture{reinterpret_cast<const uint8_t*>(texels.data()),
+                            kTextureSide,
+                            kTextureSide,
+                            kTextureSide * 4,
+                            raster::Format::ARGB8888,
+                            nullptr};
+    int largestBandCount = 1;
+
+    BandCanvas(int w, int h, d3d::BandPool* pool) : canvas(w, h, true) {
+        canvas.context.bands = pool;
+        canvas.context.bandsFromPixels = 0;
+        canvas.device.projection = sceneprojection(w, h);
+        canvas.fill(0x203040);
+    }
+    void draw() {
+        Drawer d;
+        d.state = [&](D3DRENDERSTATETYPE s, DWORD v) { canvas.state(s, v); };
+        d.texture = [&](bool on) { canvas.texture = on ? &texture : nullptr; };
+        d.draw = [&](D3DPRIMITIVETYPE t, DWORD f, const void* v, DWORD n, const WORD* i, DWORD ni) {
+            canvas.draw(t, f, v, n, i, ni);
+            const d3d::PipelineState p =
+                d3d::resolvepipeline(canvas.device, canvas.viewport, canvas.target, canvas.texture);
+            largestBandCount = std::max(largestBandCount, d3d::bandcount(p, canvas.context));
+        };
+        drawscene(d, canvas.width, canvas.height);
+    }
+};
+
+} // namespace
+
+// Every band of a job runs exactly once, whatever the bands and threads, job after job.
+TEST(BandPool, RunsEveryBandOnce) {
+    for (int threads : {1, 2, 3, 8}) {
+        d3d::BandPool pool(threads);
+        EXPECT_EQ(pool.threads(), threads);
+        for (int count : {0, 1, 2, 7, 8, 9, 64}) {
+            for (int job = 0; job < 20; ++job) {
+                Tally tally(count);
+                pool.run({countband, &tally, count});
+                for (int k = 0; k < count; ++k)
+                    ASSERT_EQ(tally.runs[size_t(k)].load(), 1)
+                        << threads << " threads, band " << k << " of " << count;
+            }
+        }
+    }
+}
+
+// The pool's threads exist only between its first job of several bands and its end; a pool of
+// one thread never starts any.
+TEST(BandPool, StartsWorkersLazilyAndJoinsThem) {
+    const int before = threadcount();
+    Tally tally(16);
+    {
+        d3d::BandPool single(1);
+        single.run({countband, &tally, 16});
+        EXPECT_EQ(threadcount(), before);
+    }
+    {
+        d3d::BandPool pool(4);
+        EXPECT_EQ(threadcount(), before);
+        pool.run({countband, &tally, 1});
+        EXPECT_EQ(threadcount(), before);
+        pool.run({countband, &tally, 16});
+        EXPECT_EQ(threadcount(), before + 3);
+    }
+    EXPECT_EQ(threadcount(), before);
+    { d3d::BandPool unused(8); }
+    EXPECT_EQ(threadcount(), before);
+}
+
+// The scene drawn in bands over the records is the scene drawn on one thread, for targets whose
+// heights do not divide evenly and pools of several sizes.
+TEST(Bands, SceneInBandsMatchesOneThread) {
+    struct Case {
+        int width, height, threads;
+    } cases[] = {{203, 157, 8}, {64, 48, 3}, {130, 301, 2}, {1, 97, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " x " << c.height << ", " << c.threads << " threads");
+        BandCanvas single(c.width, c.height, nullptr);
+        single.draw();
+        d3d::BandPool pool(c.threads);
+        BandCanvas banded(c.width, c.height, &pool);
+        banded.draw();
+        EXPECT_GT(banded.largestBandCount, 1);
+        EXPECT_EQ(single.largestBandCount, 1);
+        EXPECT_TRUE(single.canvas.pixels == banded.canvas.pixels);
+        EXPECT_TRUE(single.canvas.depth == banded.canvas.depth);
+    }
+}
+
+// A draw below the pixel estimate stays on the calling thread even with a pool.
+TEST(Bands, SmallDrawStaysOnTheCaller) {
+    d3d::BandPool pool(4);
+    Canvas canvas(320, 240);
+    canvas.context.bands = &pool;
+    const D3DTLVERTEX small[] = {tl(10, 10, 0.5f, 0xFFFFFFFF), tl(40, 10, 0.5f, 0xFFFFFFFF),
+                                 tl(10, 40, 0.5f, 0xFFFFFFFF)};
+    const D3DTLVERTEX large[] = {tl(0, 0, 0.5f, 0xFFFFFFFF), tl(640, 0, 0.5f, 0xFFFFFFFF),
+                                 tl(0, 480, 0.5f, 0xFFFFFFFF)};
+    const d3d::PipelineState p =
+        d3d::resolvepipeline(canvas.device, canvas.viewport, canvas.target, nullptr);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, small, 3);
+    EXPECT_EQ(d3d::bandcount(p, canvas.context), 1);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, large, 3);
+    EXPECT_GT(d3d::bandcount(p, canvas.context), 1);
+    EXPECT_EQ(canvas.count(0xFFFFFF), 320 * 240);
+}
+
+namespace {
+
+// The scene through the interfaces on a 320 x 240 target with a 16-bit z-buffer, on the device
+// of the profile that is (or is not) hardware-class.
+class BandDeviceTest : public DeviceTest {
+  protected:
+    static constexpr int kSceneWidth = 320, kSceneHeight = 240;
+
+    int deviceindex(bool hardware) const {
+        const auto& devices = host::profile().devices;
+        for (size_t k = 0; k < devices.size(); ++k)
+            if (devices[k].hardware == hardware) return int(k);
+        return -1;
+    }
+
+    void makescenedevice(bool hardware) {
+        target = surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY,
+                         kSceneWidth, kSceneHeight, xrgb8888());
+        DDPIXELFORMAT z{};
+        z.dwSize = sizeof z;
+        z.dwFlags = DDPF_ZBUFFER;
+        z.dwZBufferBitDepth = 16;
+        z.dwZBitMask = 0xFFFF;
+        zbuffer = surface(DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, kSceneWidth, kSceneHeight, z);
+        ASSERT_EQ(target->AddAttachedSurface(zbuffer.get()), DD_OK);
+        const int k = deviceindex(hardware);
+        ASSERT_GE(k, 0);
+        ASSERT_EQ(d3d->CreateDevice(deviceguid(k), target.get(), device.put(), nullptr), D3D_OK);
+        ASSERT_EQ(d3d->CreateViewport(viewport.put(), nullptr), D3D_OK);
+        ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
+        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), 0, 0, kSceneWidth, kSceneHeight, -1, 1, 2, 2, 0, 1};
+        ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
+        ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
+    }
+
+    ComPtr<IDirect3DTexture2> scenetexture() {
+        DDPIXELFORMAT argb = xrgb8888();
+        argb.dwFlags |= DDPF_ALPHAPIXELS;
+        argb.dwRGBAlphaBitMask = 0xFF000000;
+        ComPtr<IDirectDrawSurface4> s = surface(DDSCAPS_TEXTURE, kTextureSide, kTextureSide, argb);
+        ddraw::SurfaceView view;
+        EXPECT_TRUE(ddraw::viewsurface(s.get(), view));
+        const std::vector<uint32_t> texels = scenetexels();
+        for (int y = 0; y < kTextureSide; ++y)
+            std::memcpy(view.pixels.pixels + y * view.pixels.pitch,
+                        &texels[size_t(y) * kTextureSide], kTextureSide * 4);
+        ComPtr<IDirect3DTexture2> t;
+        EXPECT_EQ(s->QueryInterface(IID_IDirect3DTexture2, t.putvoid()), DD_OK);
+        return t;
+    }
+
+    // The scene's colour and depth as drawn by the device.
+    void drawdevicescene(std::vector<uint32_t>& pixels, std::vector<uint16_t>& depths) {
+        ComPtr<IDirect3DTexture2> texture = scenetexture();
+        D3DMATRIX projection = sceneprojection(kSceneWidth, kSceneHeight);
+        ASSERT_EQ(device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection), D3D_OK);
+        D3DRECT all{0, 0, kSceneWidth, kSceneHeight};
+        ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x203040, 1, 0),
+                  D3D_OK);
+        Drawer d;
+        d.state = [&](D3DRENDERSTATETYPE s, DWORD v) {
+            ASSERT_EQ(device->SetRenderState(s, v), D3D_OK);
+        };
+        d.texture = [&](bool on) {
+            ASSERT_EQ(device->SetTexture(0, on ? texture.get() : nullptr), D3D_OK);
+        };
+        d.draw = [&](D3DPRIMITIVETYPE t, DWORD f, const void* v, DWORD n, const WORD* i, DWORD ni) {
+            void* vertices = const_cast<void*>(v);
+            if (i)
+                ASSERT_EQ(
+                    device->DrawIndexedPrimitive(t, f, vertices, n, const_cast<WORD*>(i), ni, 0),
+                    D3D_OK);
+            else
+                ASSERT_EQ(device->DrawPrimitive(t, f, vertices, n, 0), D3D_OK);
+        };
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawscene(d, kSceneWidth, kSceneHeight);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+        pixels.clear();
+        depths.clear();
+        for (int y = 0; y < kSceneHeight; ++y)
+            for (int x = 0; x < kSceneWidth; ++x) {
+                pixels.push_back(pixel(x, y));
+                depths.push_back(depth(x, y));
+            }
+    }
+
+    void releasedevice() {
+        viewport = nullptr;
+        device = nullptr;
+        zbuffer = nullptr;
+        target = nullptr;
+    }
+};
+
+} // namespace
+
+// The hardware-class device draws the scene bit for bit as the software device does; it starts
+// its worker threads for it (when the machine has more than one) and they end with it, while the
+// software device starts none.
+TEST_F(BandDeviceTest, HardwareClassDeviceDrawsWhatSoftwareDeviceDraws) {
+    const int before = threadcount();
+    std::vector<uint32_t> software, hardware;
+    std::vector<uint16_t> softwareDepth, hardwareDepth;
+    makescenedevice(false);
+    drawdevicescene(software, softwareDepth);
+    EXPECT_EQ(threadcount(), before);
+    releasedevice();
+
+    makescenedevice(true);
+    drawdevicescene(hardware, hardwareDepth);
+    EXPECT_EQ(threadcount(), before + d3d::defaultbandthreads() - 1);
+    releasedevice();
+    EXPECT_EQ(threadcount(), before);
+
+    EXPECT_TRUE(software == hardware);
+    EXPECT_TRUE(softwareDepth == hardwareDepth);
+    // The scene is not trivially empty: most of the clear colour is drawn over.
+    EXPECT_LT(std::count(software.begin(), software.end(), 0x203040u),
+              kSceneWidth * kSceneHeight / 2);
+}
+
+// Hardware-class devices created, drawn with and released over and over leave no threads behind.
+TEST_F(BandDeviceTest, RepeatedHardwareDevicesLeaveNoThreads) {
+    const int before = threadcount();
+    std::vector<uint32_t> pixels;
+    std::vector<uint16_t> depths;
+    for (int round = 0; round < 25; ++round) {
+        makescenedevice(true);
+        drawdevicescene(pixels, depths);
+        releasedevice();
+        ASSERT_EQ(threadcount(), before) << "round " << round;
+    }
+}
