@@ -53,11 +53,10 @@ IDirect3DDevice3& device() {
     return setup::need(p.dx.device);
 }
 
-// Escape, and the close box, end the program after one shutdown.
-[[noreturn]] void endrun() {
+// The end of the run, on Escape or the close box: nothing to draw with, everything released.
+void finalshutdown() {
     p.displayReady = false;
     shutdown();
-    forms::endprogram(0);
 }
 
 } // namespace
@@ -65,10 +64,8 @@ IDirect3DDevice3& device() {
 void Main() {
     p = Program{};
     p.Form1.Resize = Form_Resize;
-    p.Form1.Close = [] {
-        p.displayReady = false;
-        shutdown();
-    };
+    // The forms runtime ends the program with status 0 after the close box's handler.
+    p.Form1.Close = finalshutdown;
     forms::show(p.Form1);
     forms::messageloop();
 }
@@ -124,7 +121,10 @@ void renderloop() {
         if (!p.displayReady) continue;
         if (!setup::keyboardready(p.keyboard)) continue;
         check(setup::readkeyboard(p.keyboard));
-        if (setup::keydown(p.keyboard, DIK_ESCAPE)) endrun();
+        if (setup::keydown(p.keyboard, DIK_ESCAPE)) {
+            finalshutdown();
+            forms::endprogram(0);
+        }
         render();
     }
 }
