@@ -23,7 +23,8 @@ struct ScreenPrimitive {
 };
 
 // Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
-// waking the workers would cost more than it saves (measured with bench/pipeline_bench).
+// waking the workers would cost more than it saves. Measured with BM_QuadDraw (bench/
+// pipeline_bench): bands break even near 10000 pixels; twice or more keeps a margin.
 constexpr double kBandsFromPixels = 32768;
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
