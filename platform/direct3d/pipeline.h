@@ -74,7 +74,6 @@ struct Scratch {
     std::vector<uint8_t> outside;          // per vertex: bit set for each clip plane it is outside
     std::vector<raster::Vertex> screen;    // per vertex: screen form (valid where outside == 0)
     std::vector<ClipVertex> polygon[2];    // clipping ping-pong buffers
-    std::vector<raster::Vertex> projected; // a clipped polygon on the screen
 };
 
 } // namespace d3d
