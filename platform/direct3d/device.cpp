@@ -32,12 +32,6 @@ Device::~Device() {
         v->attach(nullptr);
 }
 
-HRESULT Device::QueryInterface(REFIID, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 HRESULT Device::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) {
     if (!hardware || !software || hardware->dwSize != sizeof(D3DDEVICEDESC) ||
         software->dwSize != sizeof(D3DDEVICEDESC))

@@ -27,7 +27,7 @@ Direct3D::Direct3D(IDirectDraw4* ddraw) {
 }
 
 HRESULT Direct3D::QueryInterface(REFIID iid, void** out) {
-    return queryas(iid, IID_IDirect3D3, out);
+    return handout(out, iid == IID_IDirect3D3 ? static_cast<IDirect3D3*>(this) : nullptr);
 }
 
 HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {

@@ -6,12 +6,6 @@ Material::Material() {
     values_.dwSize = sizeof(D3DMATERIAL);
 }
 
-HRESULT Material::QueryInterface(REFIID, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 HRESULT Material::SetMaterial(D3DMATERIAL* material) {
     if (!material || material->dwSize != sizeof(D3DMATERIAL)) return DDERR_INVALIDPARAMS;
     values_ = *material;

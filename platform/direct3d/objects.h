@@ -6,8 +6,8 @@
 #include "platform/direct3d/d3d.h"
 #include "platform/direct3d/devicestate.h"
 #include "platform/direct3d/draw.h"
-#include "platform/direct3d/refcount.h"
 #include "platform/host/profile.h"
+#include "platform/win32/refcounted.h"
 
 #include <memory>
 #include <vector>
@@ -35,7 +35,7 @@ class Direct3D final : public RefCounted<IDirect3D3> {
 
 class Viewport final : public RefCounted<IDirect3DViewport3> {
   public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    HRESULT QueryInterface(REFIID, void** out) override { return handout(out, nullptr); }
     HRESULT SetViewport2(D3DVIEWPORT2* viewport) override;
     HRESULT GetViewport2(D3DVIEWPORT2* viewport) override;
     HRESULT Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
@@ -56,7 +56,7 @@ class Viewport final : public RefCounted<IDirect3DViewport3> {
 class Material final : public RefCounted<IDirect3DMaterial3> {
   public:
     Material();
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    HRESULT QueryInterface(REFIID, void** out) override { return handout(out, nullptr); }
     HRESULT SetMaterial(D3DMATERIAL* material) override;
     HRESULT GetMaterial(D3DMATERIAL* material) override;
     HRESULT GetHandle(IDirect3DDevice3* device, D3DMATERIALHANDLE* handle) override;
@@ -72,7 +72,7 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool hasZBuffer);
     ~Device() override;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
+    HRESULT QueryInterface(REFIID, void** out) override { return handout(out, nullptr); }
     HRESULT GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) override;
     HRESULT AddViewport(IDirect3DViewport3* viewport) override;
     HRESULT DeleteViewport(IDirect3DViewport3* viewport) override;

@@ -15,12 +15,6 @@ D3DRECT withinviewport(const D3DRECT& r, const D3DVIEWPORT2& vp) {
 
 } // namespace
 
-HRESULT Viewport::QueryInterface(REFIID, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
 HRESULT Viewport::SetViewport2(D3DVIEWPORT2* viewport) {
     if (!viewport || viewport->dwSize != sizeof(D3DVIEWPORT2)) return DDERR_INVALIDPARAMS;
     if (viewport->dvClipWidth == 0 || viewport->dvClipHeight == 0 ||

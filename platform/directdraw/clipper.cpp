@@ -7,18 +7,6 @@ Clipper* clipperfrom(IDirectDrawClipper* clipper) {
     return dynamic_cast<Clipper*>(clipper);
 }
 
-HRESULT Clipper::QueryInterface(REFIID, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Clipper::Release() {
-    const ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT Clipper::SetHWnd(DWORD, HWND w) {
     window = w;
     return DD_OK;

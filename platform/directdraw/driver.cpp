@@ -48,13 +48,11 @@ DDSURFACEDESC2 describemode(const host::ModeInfo& mode) {
     return desc;
 }
 
-class DirectDraw final : public IDirectDraw, public IDirectDraw4 {
+class DirectDraw final : public RefCounted<IDirectDraw, IDirectDraw4> {
   public:
     explicit DirectDraw(std::shared_ptr<DriverState> state) : state(std::move(state)) {}
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override;
 
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
     HRESULT EnumDisplayModes(DWORD flags, DDSURFACEDESC2* filter, void* context,
@@ -74,28 +72,18 @@ class DirectDraw final : public IDirectDraw, public IDirectDraw4 {
     void givebackdisplay();
 
     std::shared_ptr<DriverState> state;
-    ULONG refs = 1;
 };
 
 HRESULT DirectDraw::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IDirect3D3) return createdirect3d(this, reinterpret_cast<IDirect3D3**>(out));
-    if (iid == IID_IDirectDraw4) {
-        *out = static_cast<IDirectDraw4*>(this);
-    } else if (iid == IID_IDirectDraw) {
-        *out = static_cast<IDirectDraw*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG DirectDraw::Release() {
-    const ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
+    // The Direct3D object is a separate object made on request, not this one seen otherwise.
+    if (out && iid == IID_IDirect3D3)
+        return createdirect3d(this, reinterpret_cast<IDirect3D3**>(out));
+    void* found = nullptr;
+    if (iid == IID_IDirectDraw4)
+        found = static_cast<IDirectDraw4*>(this);
+    else if (iid == IID_IDirectDraw)
+        found = static_cast<IDirectDraw*>(this);
+    return handout(out, found);
 }
 
 void DirectDraw::givebackdisplay() {

@@ -8,6 +8,7 @@
 #include "platform/directdraw/ddraw.h"
 #include "platform/host/profile.h"
 #include "platform/raster/raster.h"
+#include "platform/win32/refcounted.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,13 +47,11 @@ class Clipper;
 
 enum class SurfaceKind { FlipPrimary, BackBuffer, WindowedPrimary, Plain, Texture, ZBuffer };
 
-class Surface final : public IDirectDrawSurface4, public IDirect3DTexture2 {
+class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> {
   public:
     Surface(std::shared_ptr<DriverState> driver, SurfaceKind kind);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
                 DDBLTFX* fx) override;
@@ -94,7 +93,6 @@ class Surface final : public IDirectDrawSurface4, public IDirect3DTexture2 {
 
   private:
     ~Surface() override;
-    ULONG refs = 1;
 };
 
 // The layer's surface behind an interface pointer, or null for a null or foreign one.
@@ -102,12 +100,10 @@ Surface* surfacefrom(IDirectDrawSurface4* surface);
 // The colour memory of a surface as a raster buffer (the palette attached, if any).
 raster::PixelBuffer pixelbuffer(const Surface& surface);
 
-class Palette final : public IDirectDrawPalette {
+class Palette final : public RefCounted<IDirectDrawPalette> {
   public:
     explicit Palette(DWORD caps) : caps(caps) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override;
+    HRESULT QueryInterface(REFIID, void** out) override { return handout(out, nullptr); }
     HRESULT GetCaps(DWORD* caps) override;
     HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) override;
     HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) override;
@@ -117,16 +113,13 @@ class Palette final : public IDirectDrawPalette {
 
   private:
     ~Palette() override = default;
-    ULONG refs = 1;
 };
 
 Palette* palettefrom(IDirectDrawPalette* palette);
 
-class Clipper final : public IDirectDrawClipper {
+class Clipper final : public RefCounted<IDirectDrawClipper> {
   public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override;
+    HRESULT QueryInterface(REFIID, void** out) override { return handout(out, nullptr); }
     HRESULT SetHWnd(DWORD flags, HWND window) override;
     HRESULT GetHWnd(HWND* window) override;
 
@@ -134,7 +127,6 @@ class Clipper final : public IDirectDrawClipper {
 
   private:
     ~Clipper() override = default;
-    ULONG refs = 1;
 };
 
 Clipper* clipperfrom(IDirectDrawClipper* clipper);

@@ -34,18 +34,6 @@ Palette* palettefrom(IDirectDrawPalette* palette) {
     return dynamic_cast<Palette*>(palette);
 }
 
-HRESULT Palette::QueryInterface(REFIID, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG Palette::Release() {
-    const ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT Palette::GetCaps(DWORD* out) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = caps;

@@ -34,27 +34,12 @@ Surface::~Surface() {
 }
 
 HRESULT Surface::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IDirectDrawSurface4) {
-        *out = static_cast<IDirectDrawSurface4*>(this);
-    } else if (iid == IID_IDirect3DTexture2 && kind == SurfaceKind::Texture) {
-        *out = static_cast<IDirect3DTexture2*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG Surface::AddRef() {
-    return ++refs;
-}
-
-ULONG Surface::Release() {
-    const ULONG left = --refs;
-    if (left == 0) delete this;
-    return left;
+    void* found = nullptr;
+    if (iid == IID_IDirectDrawSurface4)
+        found = static_cast<IDirectDrawSurface4*>(this);
+    else if (iid == IID_IDirect3DTexture2 && kind == SurfaceKind::Texture)
+        found = static_cast<IDirect3DTexture2*>(this);
+    return handout(out, found);
 }
 
 Surface* surfacefrom(IDirectDrawSurface4* surface) {

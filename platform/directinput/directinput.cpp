@@ -44,12 +44,8 @@ bool isknownkeyboard(REFGUID guid) {
 class DirectInput final : public RefCounted<IDirectInputA> {
   public:
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IDirectInputA || iid == IID_IUnknown)) return E_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectInputA*>(this);
-        return S_OK;
+        const bool known = iid == IID_IDirectInputA || iid == IID_IUnknown;
+        return handout(out, known ? static_cast<IDirectInputA*>(this) : nullptr);
     }
 
     HRESULT CreateDevice(REFGUID guid, IDirectInputDeviceA** device, IUnknown* outer) override {

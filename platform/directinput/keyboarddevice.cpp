@@ -43,14 +43,9 @@ bool isvalidlevel(DWORD flags) {
 class KeyboardDevice final : public RefCounted<IDirectInputDevice2A> {
   public:
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!(iid == IID_IDirectInputDevice2A || iid == IID_IDirectInputDeviceA ||
-              iid == IID_IUnknown))
-            return E_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirectInputDevice2A*>(this);
-        return S_OK;
+        const bool known = iid == IID_IDirectInputDevice2A || iid == IID_IDirectInputDeviceA ||
+                           iid == IID_IUnknown;
+        return handout(out, known ? static_cast<IDirectInputDevice2A*>(this) : nullptr);
     }
 
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override {

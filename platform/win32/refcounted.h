@@ -1,0 +1,32 @@
+// The reference count every object behind the layer's interfaces shares.
+#pragma once
+
+#include "platform/win32/unknown.h"
+
+// Implements AddRef and Release for an object seen through one or more interfaces (each derived
+// from IUnknown; one count serves them all). The object starts with one reference (its creator's)
+// and deletes itself when the last one goes.
+template <class... Interfaces> class RefCounted : public Interfaces... {
+  public:
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+  protected:
+    // The answer of QueryInterface once the object has looked up what iid names: found is this
+    // object seen as that interface, or null when it has none. Gives found with one more
+    // reference (S_OK), or null and E_NOINTERFACE; E_POINTER when out is null.
+    HRESULT handout(void** out, void* found) {
+        if (!out) return E_POINTER;
+        *out = found;
+        if (!found) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+  private:
+    ULONG references_ = 1;
+};
