@@ -32,6 +32,11 @@ SetupCode selectmode(DxObjects& dx, LONG surfaceCount);
 // 2), stopping at the first failure. flattri's driver always comes from its GUID.
 SetupCode selectdisplay(DxObjects& dx, bool withZBuffer, bool useDriverGuid = true);
 
+// The full-screen programs' window "Form1", which only lends itself to the exclusive display and
+// the keyboard: no border, not in the task bar, 4680 x 3195 twips with Left and Top 0, scale in
+// pixels, first position chosen by the system (StartUpPosition 3).
+forms::Form fullscreenwindow();
+
 // Exclusive full-screen level for the window, display mode dx.mode, and the cursor hidden
 // unless keepCursor (flattri always hides it).
 SetupCode enterfullscreen(DxObjects& dx, const forms::Form& window, bool keepCursor = false);

@@ -75,6 +75,20 @@ void showcursorif(bool now) {
 
 } // namespace
 
+forms::Form fullscreenwindow() {
+    forms::Form window;
+    window.Caption = "Form1";
+    window.BorderStyle = 0;
+    window.ShowInTaskbar = false;
+    window.Left = 0;
+    window.Top = 0;
+    window.Width = 4680;
+    window.Height = 3195;
+    window.ScaleMode = 3;
+    window.StartUpPosition = 3;
+    return window;
+}
+
 DDSURFACEDESC2 makesurfacedesc(DWORD flags, DWORD caps) {
     DDSURFACEDESC2 desc;
     std::memset(&desc, 0, sizeof desc);

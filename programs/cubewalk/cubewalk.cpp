@@ -26,26 +26,11 @@ forms::Form Form1;
 
 namespace {
 
-// The borderless window that the full-screen set-up and the keyboard use.
-forms::Form makeform() {
-    forms::Form form;
-    form.Caption = "Form1";
-    form.BorderStyle = 0;
-    form.ShowInTaskbar = false;
-    form.Left = 0;
-    form.Top = 0;
-    form.Width = 4680;
-    form.Height = 3195;
-    form.ScaleMode = 3;
-    form.StartUpPosition = 3;
-    return form;
-}
-
 // Forgets any earlier run's objects, so that Main can run more than once in one process.
 void resetstate() {
     dx = setup::DxObjects{setup::Deliverable::cubewalk};
     keyboard = setup::Keyboard{setup::Deliverable::cubewalk};
-    Form1 = makeform();
+    Form1 = setup::fullscreenwindow();
 }
 
 struct Corner {

@@ -13,7 +13,7 @@ namespace {
 
 // The program's objects, kept for its whole run.
 struct FlatTri {
-    forms::Form window;
+    forms::Form window = fullscreenwindow();
     DxObjects dx{Deliverable::flattri};
     Keyboard keyboard{Deliverable::flattri};
     D3DTLVERTEX triangle[3];
@@ -33,19 +33,6 @@ D3DTLVERTEX tlvertex(float sx, float sy, D3DCOLOR color, D3DCOLOR specular) {
     v.tu = 0.0f;
     v.tv = 0.0f;
     return v;
-}
-
-// A borderless window at 0,0 that owns the exclusive display and the keyboard.
-void makewindow(forms::Form& window) {
-    window.Caption = "Form1";
-    window.BorderStyle = 0;
-    window.ScaleMode = 3;
-    window.StartUpPosition = 0;
-    window.Left = 0;
-    window.Top = 0;
-    window.Width = 4680;
-    window.Height = 3195;
-    window.ShowInTaskbar = false;
 }
 
 // The triangle runs clockwise on the screen: top, bottom right, bottom left.
@@ -84,7 +71,6 @@ void Main() {
 
     // Start-up: the window, the display by enumeration, the keyboard, the surfaces and device.
     // The codes are not looked at: a missing object makes the first call that needs it fail.
-    makewindow(app.window);
     forms::show(app.window);
     selectdisplay(app.dx, false);
     enterfullscreen(app.dx, app.window);

@@ -58,25 +58,11 @@ struct Mesh {
     int32_t indexCount = 0;
 };
 
-// Form1: no border, not in the task bar, 4680 x 3195 twips, placed by the system.
-forms::Form mainform() {
-    forms::Form form;
-    form.Caption = "Form1";
-    form.BorderStyle = 0;
-    form.Left = 0;
-    form.Top = 0;
-    form.Width = 4680;
-    form.Height = 3195;
-    form.StartUpPosition = 3;
-    form.ShowInTaskbar = false;
-    return form;
-}
-
 // Everything the program keeps for its run.
 struct Program {
     setup::DxObjects dx{setup::Deliverable::tigerroom};
     setup::Keyboard keyboard{setup::Deliverable::tigerroom};
-    forms::Form Form1 = mainform();
+    forms::Form Form1 = setup::fullscreenwindow();
 
     D3DVECTOR corners[8]{};
     D3DVERTEX walls[6][4]{};
