@@ -5,7 +5,7 @@
 #include "platform/host/bmpfile.h"
 #include "tests/ddraw/corpus.h"
 #include "tests/ddraw/fixture.h"
-#include "tests/ddraw/pngread.h"
+#include "tests/support/picture.h"
 
 #include <cstdlib>
 #include <map>

@@ -2,7 +2,7 @@
 // client area of the clipper's window. Checked through the headless host's captured PNGs.
 #include "platform/host/capture.h"
 #include "tests/ddraw/fixture.h"
-#include "tests/ddraw/pngread.h"
+#include "tests/support/picture.h"
 
 namespace {
 

@@ -1,10 +1,21 @@
-// A captured picture read back from its PNG file, and the probes the program tests use.
+// PNG files read back (captured pictures, reference renderings), and the probes the program
+// tests use.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// A PNG file's pixels with their alpha, for checks that skip transparent reference pixels.
+struct PngPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb; // 0xAARRGGBB, top row first
+};
+
+// False when the file is missing or not a PNG.
+bool readpng(const std::string& path, PngPicture& picture);
+
+// A captured picture's colours: alpha dropped, so pixels compare by colour alone.
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb; // 0x00RRGGBB, top row first
