@@ -28,37 +28,33 @@ D3DMATRIX uniformscale(float s) {
     return m;
 }
 
-D3DMATRIX rotationx(float angle) {
+namespace {
+
+// The identity turned by angle in the plane of axes a and b (1 x, 2 y, 3 z): the cosine at
+// (a,a) and (b,b), the sine at (b,a) and minus the sine at (a,b).
+D3DMATRIX planerotation(float angle, int a, int b) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     D3DMATRIX m = identmatrix();
-    m._22 = c;
-    m._23 = -s;
-    m._32 = s;
-    m._33 = c;
+    matrixelement(m, a, a) = c;
+    matrixelement(m, a, b) = -s;
+    matrixelement(m, b, a) = s;
+    matrixelement(m, b, b) = c;
     return m;
+}
+
+} // namespace
+
+D3DMATRIX rotationx(float angle) {
+    return planerotation(angle, 2, 3);
 }
 
 D3DMATRIX rotationy(float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    D3DMATRIX m = identmatrix();
-    m._11 = c;
-    m._13 = s;
-    m._31 = -s;
-    m._33 = c;
-    return m;
+    return planerotation(angle, 3, 1);
 }
 
 D3DMATRIX rotationz(float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    D3DMATRIX m = identmatrix();
-    m._11 = c;
-    m._12 = -s;
-    m._21 = s;
-    m._22 = c;
-    return m;
+    return planerotation(angle, 1, 2);
 }
 
 D3DMATRIX worldmatrix(const D3DVECTOR& position, float rx, float ry, float rz) {
