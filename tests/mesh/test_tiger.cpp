@@ -101,4 +101,19 @@ TEST_F(Tiger, StandsOnTheGroundCentredAndSizedLikeTheScene) {
     EXPECT_LT(high[2] - low[2], high[0] - low[0]);
 }
 
+TEST_F(Tiger, StandsOnFourPawsAndHoldsItsHeadHighest) {
+    // The ground touches a sole under each corner of the body; the highest point (the ears) is
+    // at the front.
+    std::map<std::pair<bool, bool>, int> soleVertices;
+    const D3DVERTEX* highest = &mesh->vertices.front();
+    for (const D3DVERTEX& v : mesh->vertices) {
+        if (v.y < -0.75f + 1e-4f) ++soleVertices[{v.x > 0, v.z > 0}];
+        if (v.y > highest->y) highest = &v;
+    }
+    EXPECT_EQ(soleVertices.size(), 4u);
+    for (const auto& [corner, count] : soleVertices)
+        EXPECT_GE(count, 3) << "front " << corner.first << " left " << corner.second;
+    EXPECT_GT(highest->x, 0.3f);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
-// Our tiger: a low-poly big cat made of a few closed parametric parts (body, head, muzzle, ears,
-// legs, tail) merged into one triangle list, and its text X file.
+// Our tiger: a low-poly big cat made of closed parametric parts (a deep body low on thick legs
+// with broad paws, neck, round head with cheeks, muzzle, chin, ears, eyes and nose, a tail that
+// hangs and curls up) merged into one triangle list, and its text X file.
 #pragma once
 
 #include "platform/direct3d/d3dtypes.h"
