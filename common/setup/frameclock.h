@@ -1,4 +1,4 @@
-// The windowed frame loops' clock: the milliseconds from one frame to the next, where the first
+// The frame loops' clock: the milliseconds from one frame to the next, where the first
 // frame of a loop and the first frame after an idle stretch (minimized, keyboard not ready)
 // count 0, so that neither the timer's whole count nor the length of a pause turns into one
 // jump of the motion.

@@ -5,6 +5,7 @@
 #include "common/math/vectors.h"
 #include "common/setup/display.h"
 #include "common/setup/dxobjects.h"
+#include "common/setup/frameclock.h"
 #include "common/setup/keyboard.h"
 #include "common/textures/texturetable.h"
 #include "platform/direct3d/d3d.h"
@@ -115,16 +116,12 @@ void Main() {
     check(device.SetTexture(0, lasttexture().texture.get()));
 
     D3DRECT clearRect{0, 0, dx.mode.width, dx.mode.height};
-    DWORD previousTime = 0;
-    bool firstFrame = true;
+    setup::FrameClock clock;
     float spinAngle = 0; // degrees
 
     while (true) {
         // The first frame counts no time, so the time spent starting moves nothing.
-        const DWORD now = timeGetTime();
-        const float elapsed = firstFrame ? 0.0f : float(now - previousTime);
-        previousTime = now;
-        firstFrame = false;
+        const float elapsed = float(setup::frameelapsed(clock, timeGetTime()));
 
         check(setup::readkeyboard(keyboard));
         if (setup::keydown(keyboard, DIK_ESCAPE)) break;

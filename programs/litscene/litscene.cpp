@@ -5,6 +5,7 @@
 #include "common/math/vectors.h"
 #include "common/setup/display.h"
 #include "common/setup/dxobjects.h"
+#include "common/setup/frameclock.h"
 #include "common/setup/keyboard.h"
 #include "common/textures/bitmaploader.h"
 #include "platform/directinput/dinput.h"
@@ -97,15 +98,11 @@ void Main() {
     background = loadbitmapsurface(dx.dd4.get(), forms::apppath() + "/lake.bmp", true);
 
     D3DRECT clearRect{0, 0, dx.mode.width, dx.mode.height};
-    DWORD previousTime = 0;
-    bool firstFrame = true;
+    setup::FrameClock clock;
 
     while (true) {
         // The first frame counts no time, so the time spent starting does not turn the triangle.
-        const DWORD now = timeGetTime();
-        const float elapsed = firstFrame ? 0.0f : float(now - previousTime);
-        previousTime = now;
-        firstFrame = false;
+        const float elapsed = float(setup::frameelapsed(clock, timeGetTime()));
 
         check(setup::readkeyboard(keyboard));
         if (setup::keydown(keyboard, DIK_ESCAPE)) break;
