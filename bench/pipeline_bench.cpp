@@ -103,6 +103,10 @@ struct Scene {
         context.bands = bands.get();
     }
 
+    // Every depth back to the far plane.
+    void cleardepth() { raster::filldepth(target.depth, 0, 0, width, height, 1); }
+
+    // One indexed triangle-list draw of the mesh, textured, under the current device state.
     void draw(const Mesh& mesh) {
         const d3d::PipelineState p = d3d::resolvepipeline(device, viewport, target, &texture);
         d3d::drawvertices(p, context, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
@@ -130,12 +134,8 @@ void BM_DrawTexturedMesh(benchmark::State& st) {
     Scene scene;
     const Mesh mesh = sphere(int(st.range(0)), int(st.range(0)) * 2);
     for (auto _ : st) {
-        raster::filldepth(scene.target.depth, 0, 0, kWidth, kHeight, 1);
-        const d3d::PipelineState p =
-            d3d::resolvepipeline(scene.device, scene.viewport, scene.target, &scene.texture);
-        d3d::drawvertices(p, scene.context, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
-                          DWORD(mesh.vertices.size()), mesh.indices.data(),
-                          DWORD(mesh.indices.size()));
+        scene.cleardepth();
+        scene.draw(mesh);
         benchmark::DoNotOptimize(scene.pixels.data());
     }
     st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(mesh.indices.size() / 3));
@@ -148,12 +148,8 @@ void BM_DrawClippedMesh(benchmark::State& st) {
     scene.device.world._43 = 3.4f;
     const Mesh mesh = sphere(32, 64);
     for (auto _ : st) {
-        raster::filldepth(scene.target.depth, 0, 0, kWidth, kHeight, 1);
-        const d3d::PipelineState p =
-            d3d::resolvepipeline(scene.device, scene.viewport, scene.target, &scene.texture);
-        d3d::drawvertices(p, scene.context, D3DPT_TRIANGLELIST, D3DFVF_VERTEX, mesh.vertices.data(),
-                          DWORD(mesh.vertices.size()), mesh.indices.data(),
-                          DWORD(mesh.indices.size()));
+        scene.cleardepth();
+        scene.draw(mesh);
         benchmark::DoNotOptimize(scene.pixels.data());
     }
 }
@@ -189,7 +185,7 @@ void BM_FullScreenFrame(benchmark::State& st) {
     const Mesh background = wall(16, 12, 9), ball = sphere(24, 48);
     const D3DMATRIX sphereWorld = scene.device.world;
     for (auto _ : st) {
-        raster::filldepth(scene.target.depth, 0, 0, width, height, 1);
+        scene.cleardepth();
         scene.device.world = d3d::identitymatrix();
         scene.draw(background);
         scene.device.world = sphereWorld;
