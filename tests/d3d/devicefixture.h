@@ -59,30 +59,31 @@ class DeviceTest : public ::testing::Test {
         return s;
     }
 
-    // The render target, its z-buffer when asked, a device on it (device k of the profile) and
-    // a current viewport covering it.
-    void makedevice(bool withZBuffer, int k = 0) {
-        target = surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY, kWidth,
-                         kHeight, xrgb8888());
+    // The width x height render target, its z-buffer when asked, a device on it (device k of
+    // the profile) and a current viewport covering it.
+    void makedevice(bool withZBuffer, int k = 0, int width = kWidth, int height = kHeight) {
+        target = surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY, width,
+                         height, xrgb8888());
         if (withZBuffer) {
             DDPIXELFORMAT z{};
             z.dwSize = sizeof z;
             z.dwFlags = DDPF_ZBUFFER;
             z.dwZBufferBitDepth = 16;
             z.dwZBitMask = 0xFFFF;
-            zbuffer = surface(DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, kWidth, kHeight, z);
+            zbuffer = surface(DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, width, height, z);
             ASSERT_EQ(target->AddAttachedSurface(zbuffer.get()), DD_OK);
         }
         ASSERT_EQ(d3d->CreateDevice(deviceguid(k), target.get(), device.put(), nullptr), D3D_OK);
         ASSERT_EQ(d3d->CreateViewport(viewport.put(), nullptr), D3D_OK);
         ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
-        D3DVIEWPORT2 vp = fullviewport();
+        D3DVIEWPORT2 vp = fullviewport(width, height);
         ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
         ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
     }
 
-    static D3DVIEWPORT2 fullviewport() {
-        return {sizeof(D3DVIEWPORT2), 0, 0, kWidth, kHeight, -1, 1, 2, 2, 0, 1};
+    // The viewport over all of a width x height target, clip volume -1..1 by 1..-1, z 0 to 1.
+    static D3DVIEWPORT2 fullviewport(int width = kWidth, int height = kHeight) {
+        return {sizeof(D3DVIEWPORT2), 0, 0, DWORD(width), DWORD(height), -1, 1, 2, 2, 0, 1};
     }
 
     // The target's pixel (x, y) as 0x00RRGGBB.

@@ -263,23 +263,9 @@ class BandDeviceTest : public DeviceTest {
     }
 
     void makescenedevice(bool hardware) {
-        target = surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY,
-                         kSceneWidth, kSceneHeight, xrgb8888());
-        DDPIXELFORMAT z{};
-        z.dwSize = sizeof z;
-        z.dwFlags = DDPF_ZBUFFER;
-        z.dwZBufferBitDepth = 16;
-        z.dwZBitMask = 0xFFFF;
-        zbuffer = surface(DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, kSceneWidth, kSceneHeight, z);
-        ASSERT_EQ(target->AddAttachedSurface(zbuffer.get()), DD_OK);
         const int k = deviceindex(hardware);
         ASSERT_GE(k, 0);
-        ASSERT_EQ(d3d->CreateDevice(deviceguid(k), target.get(), device.put(), nullptr), D3D_OK);
-        ASSERT_EQ(d3d->CreateViewport(viewport.put(), nullptr), D3D_OK);
-        ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), 0, 0, kSceneWidth, kSceneHeight, -1, 1, 2, 2, 0, 1};
-        ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
-        ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
+        makedevice(true, k, kSceneWidth, kSceneHeight);
     }
 
     ComPtr<IDirect3DTexture2> scenetexture() {
