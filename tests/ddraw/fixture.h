@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 // Starts the headless host; pictures are captured into a fresh folder when captureDir is given.
 inline void startheadless(const host::Profile& profile, const std::string& captureDir = "") {
@@ -21,6 +21,24 @@ inline void startheadless(const host::Profile& profile, const std::string& captu
         std::filesystem::create_directories(captureDir);
     }
     host::startwith("test_ddraw", settings, profile, {});
+}
+
+// A description all zero but for its size, flags, caps and its pixel format's size.
+inline DDSURFACEDESC2 surfacedesc(DWORD flags, DWORD caps) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = flags;
+    desc.ddsCaps.dwCaps = caps;
+    desc.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    return desc;
+}
+
+// A flip chain: a primary surface with one back buffer (caps complex, flip, primary surface,
+// 3D device).
+inline DDSURFACEDESC2 flipchaindesc() {
+    DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 0x6218);
+    desc.dwBackBufferCount = 1;
+    return desc;
 }
 
 class DirectDrawTest : public ::testing::Test {
@@ -53,19 +71,19 @@ class DirectDrawTest : public ::testing::Test {
         ASSERT_EQ(dd4->SetDisplayMode(width, height, bits, 0, 0), DD_OK);
     }
 
+    // Creates a flip chain (flipchaindesc) and takes its back buffer; call it inside
+    // ASSERT_NO_FATAL_FAILURE.
+    void makeflipchain(ComPtr<IDirectDrawSurface4>& primary, ComPtr<IDirectDrawSurface4>& back) {
+        DDSURFACEDESC2 desc = flipchaindesc();
+        ASSERT_EQ(dd4->CreateSurface(&desc, primary.put(), nullptr), DD_OK);
+        DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+        ASSERT_EQ(primary->GetAttachedSurface(&caps, back.put()), DD_OK);
+    }
+
     ComPtr<IDirectDraw> dd;
     ComPtr<IDirectDraw4> dd4;
     HWND window = nullptr;
 };
-
-inline DDSURFACEDESC2 surfacedesc(DWORD flags, DWORD caps) {
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = flags;
-    desc.ddsCaps.dwCaps = caps;
-    desc.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-    return desc;
-}
 
 inline ddraw::SurfaceView view(const ComPtr<IDirectDrawSurface4>& s) {
     ddraw::SurfaceView v;

@@ -18,12 +18,8 @@ class PresentTest : public DirectDrawTest {
 
 TEST_F(PresentTest, FlipSwapsTheBuffersMemoryAndPresentsTheNewFront) {
     enterfullscreen(640, 480, 16);
-    DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 0x6218);
-    desc.dwBackBufferCount = 1;
     ComPtr<IDirectDrawSurface4> primary, back;
-    ASSERT_EQ(dd4->CreateSurface(&desc, primary.put(), nullptr), DD_OK);
-    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-    ASSERT_EQ(primary->GetAttachedSurface(&caps, back.put()), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(makeflipchain(primary, back));
     EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
 
     DDBLTFX fx{};

@@ -29,12 +29,8 @@ TEST_F(DirectDrawTest, FlipChainHasTheModeSizeAndFormatAndOneBackBuffer) {
     } cases[] = {{16, raster::Format::RGB565}, {32, raster::Format::XRGB8888}};
     for (const Case& c : cases) {
         enterfullscreen(640, 480, c.bits);
-        DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 0x6218);
-        desc.dwBackBufferCount = 1;
         ComPtr<IDirectDrawSurface4> primary, back;
-        ASSERT_EQ(dd4->CreateSurface(&desc, primary.put(), nullptr), DD_OK);
-        DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-        ASSERT_EQ(primary->GetAttachedSurface(&caps, back.put()), DD_OK);
+        ASSERT_NO_FATAL_FAILURE(makeflipchain(primary, back));
         for (const auto& s : {primary, back}) {
             DDSURFACEDESC2 got{};
             got.dwSize = sizeof got;
@@ -52,7 +48,7 @@ TEST_F(DirectDrawTest, FlipChainHasTheModeSizeAndFormatAndOneBackBuffer) {
         back->GetSurfaceDesc(&got);
         EXPECT_TRUE(got.ddsCaps.dwCaps & DDSCAPS_BACKBUFFER);
         EXPECT_FALSE(got.ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE);
-        caps.dwCaps = DDSCAPS_ZBUFFER;
+        DDSCAPS2 caps{DDSCAPS_ZBUFFER, 0, 0, 0};
         ComPtr<IDirectDrawSurface4> none;
         EXPECT_EQ(primary->GetAttachedSurface(&caps, none.put()), DDERR_NOTFOUND);
     }
@@ -104,13 +100,7 @@ TEST_F(DirectDrawTest, CreateSurfaceRefusesBadDescriptions) {
              return d;
          }(),
          DDERR_INVALIDPIXELFORMAT},
-        {"flip chain, normal level",
-         [] {
-             auto d = surfacedesc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 0x6218);
-             d.dwBackBufferCount = 1;
-             return d;
-         }(),
-         DDERR_NOEXCLUSIVEMODE},
+        {"flip chain, normal level", flipchaindesc(), DDERR_NOEXCLUSIVEMODE},
         {"plain, zero width",
          [] {
              auto d = surfacedesc(7, DDSCAPS_OFFSCREENPLAIN);
@@ -243,8 +233,7 @@ TEST_F(DirectDrawTest, DeleteAttachedSurfaceLetsTheZBufferGo) {
 TEST_F(DirectDrawTest, FlipChainPrimaryOwnsItsBackBuffer) {
     const DWORD freeAtStart = freevideomemory(dd4.get());
     enterfullscreen(640, 480, 16);
-    DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, 0x6218);
-    desc.dwBackBufferCount = 1;
+    DDSURFACEDESC2 desc = flipchaindesc();
     IDirectDrawSurface4* primary = nullptr;
     ASSERT_EQ(dd4->CreateSurface(&desc, &primary, nullptr), DD_OK);
     EXPECT_EQ(freevideomemory(dd4.get()), freeAtStart - 2 * 640 * 480 * 2);
