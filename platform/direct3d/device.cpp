@@ -68,11 +68,7 @@ HRESULT Device::SetCurrentViewport(IDirect3DViewport3* viewport) {
 }
 
 HRESULT Device::GetCurrentViewport(IDirect3DViewport3** viewport) {
-    if (!viewport) return DDERR_INVALIDPARAMS;
-    *viewport = current_;
-    if (!current_) return D3DERR_NOCURRENTVIEWPORT;
-    current_->AddRef();
-    return D3D_OK;
+    return handoutheld(viewport, current_, D3DERR_NOCURRENTVIEWPORT);
 }
 
 HRESULT Device::BeginScene() {
@@ -194,10 +190,8 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DTexture2* texture) {
 }
 
 HRESULT Device::GetTexture(DWORD stage, IDirect3DTexture2** texture) {
-    if (stage > 0 || !texture) return DDERR_INVALIDPARAMS;
-    *texture = texture_.get();
-    if (*texture) (*texture)->AddRef();
-    return D3D_OK;
+    if (stage > 0) return DDERR_INVALIDPARAMS;
+    return handoutheld(texture, texture_.get(), D3D_OK); // no texture set: null, and no error
 }
 
 HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
@@ -210,10 +204,7 @@ HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void*
 }
 
 HRESULT Device::GetRenderTarget(IDirectDrawSurface4** target) {
-    if (!target) return DDERR_INVALIDPARAMS;
-    *target = target_.get();
-    (*target)->AddRef();
-    return D3D_OK;
+    return handoutheld(target, target_.get(), D3D_OK);
 }
 
 D3DMATERIALHANDLE Device::materialhandle(Material* material) {

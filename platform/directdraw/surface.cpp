@@ -135,11 +135,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
 }
 
 HRESULT Surface::GetPalette(IDirectDrawPalette** out) {
-    if (!out) return DDERR_INVALIDPARAMS;
-    *out = palette;
-    if (!palette) return DDERR_NOPALETTEATTACHED;
-    palette->AddRef();
-    return DD_OK;
+    return handoutheld(out, palette, DDERR_NOPALETTEATTACHED);
 }
 
 HRESULT Surface::SetClipper(IDirectDrawClipper* c) {
@@ -150,11 +146,7 @@ HRESULT Surface::SetClipper(IDirectDrawClipper* c) {
 }
 
 HRESULT Surface::GetClipper(IDirectDrawClipper** out) {
-    if (!out) return DDERR_INVALIDPARAMS;
-    *out = clipper;
-    if (!clipper) return DDERR_NOCLIPPERATTACHED;
-    clipper->AddRef();
-    return DD_OK;
+    return handoutheld(out, clipper, DDERR_NOCLIPPERATTACHED);
 }
 
 HRESULT Surface::GetDC(HDC* out) {

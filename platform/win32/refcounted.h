@@ -1,6 +1,7 @@
 // The reference count every object behind the layer's interfaces shares.
 #pragma once
 
+#include "platform/win32/hresults.h"
 #include "platform/win32/unknown.h"
 
 // Implements AddRef and Release for an object seen through one or more interfaces (each derived
@@ -30,3 +31,15 @@ template <class... Interfaces> class RefCounted : public Interfaces... {
   private:
     ULONG references_ = 1;
 };
+
+// A getter's answer for an object the caller's object holds a reference on: gives held with one
+// more reference (S_OK), or null and `none` when nothing is held; DDERR_INVALIDPARAMS when out
+// is null.
+template <class Interface, class Held>
+HRESULT handoutheld(Interface** out, Held* held, HRESULT none) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = held;
+    if (!held) return none;
+    held->AddRef();
+    return S_OK;
+}
