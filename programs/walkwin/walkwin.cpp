@@ -97,7 +97,8 @@ void frame() {
     }
     walk(elapsed);
     check(setup::need(dx.device).SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
-    moved(elapsed * 0.001f);
+    // Seconds for the turn: the product in double precision, handed over as a float.
+    moved(float(elapsed * 0.001));
     render();
 }
 
