@@ -1,4 +1,5 @@
-// The reference count every object behind the layer's interfaces shares.
+// The reference count every object behind the layer's interfaces shares, and the two ways such
+// objects hand out a reference: themselves seen as another interface, and an object they hold.
 #pragma once
 
 #include "platform/win32/hresults.h"
