@@ -7,6 +7,7 @@
 #include "common/setup/dxobjects.h"
 #include "common/setup/frameclock.h"
 #include "common/setup/windowed.h"
+#include "common/setup/windowedlife.h"
 #include "common/textures/bitmaploader.h"
 #include "platform/direct3d/d3d.h"
 #include "platform/directdraw/ddraw.h"
@@ -27,33 +28,31 @@ setup::FrameClock frameClock;
 
 namespace {
 
-constexpr int minimized = 1;
 constexpr DWORD bltFxSize = 100;
 constexpr DWORD white = 0x00FFFFFF;
 
-// Releases everything for the end of the run, the background included.
-void endrun() {
-    displayReady = false;
-    shutdown();
-    background = nullptr;
+// The end of the run, on any key or the close box: everything released, the background too.
+[[noreturn]] void endrun() {
+    setup::endwindowed(displayReady, [] {
+        shutdown();
+        background = nullptr;
+    });
 }
 
 // The window at 272, 232 pixels, 427 x 230 outside, sizable, measuring its client in pixels.
+// The close box ends the program as a key does.
 forms::Form makeform() {
-    forms::Form form;
-    form.Caption = "triangle, press escape to exit";
-    form.BorderStyle = 2;
-    form.StartUpPosition = 0;
-    form.Left = 4080;
-    form.Top = 3480;
-    form.Width = 6405;
-    form.Height = 3450;
-    form.ScaleMode = 3;
-    form.Resize = Form_Resize;
-    form.KeyDown = Form_KeyDown;
-    // The close box ends the program as a key does; the runtime then ends it with status 0.
-    form.Close = endrun;
-    return form;
+    return forms::Form{.Caption = "triangle, press escape to exit",
+                       .BorderStyle = 2,
+                       .Left = 4080,
+                       .Top = 3480,
+                       .Width = 6405,
+                       .Height = 3450,
+                       .StartUpPosition = 0,
+                       .ScaleMode = 3,
+                       .Resize = Form_Resize,
+                       .KeyDown = Form_KeyDown,
+                       .Close = endrun};
 }
 
 // Forgets any earlier run's objects, so that Main can run more than once in one process.
@@ -74,14 +73,7 @@ void Main() {
 }
 
 void Form_Resize() {
-    displayReady = false;
-    if (Form1.WindowState == minimized) {
-        shutdown();
-        return;
-    }
-    shutdown();
-    displayReady = true;
-    initall();
+    setup::resizewindowed(Form1, displayReady, shutdown, initall);
 }
 
 void initall() {
@@ -122,20 +114,13 @@ void buildscene() {
 }
 
 void renderloop() {
-    // A loop entered by a set-up starts its timing afresh: its first frame counts 0 seconds.
-    setup::frameidle(frameClock);
-    for (;;) {
-        // A resize arriving here rebuilds everything and restarts the set-up in place of this
-        // loop (the forms runtime unwinds it), so loops never nest.
-        forms::doevents();
-        if (!displayReady) {
-            setup::frameidle(frameClock);
-            continue;
-        }
+    // No keyboard to wait for: every turn with the objects in place is a frame, the world
+    // turned by the seconds since the last one.
+    setup::windowedloop(displayReady, nullptr, &frameClock, [] {
         const DWORD elapsedMs = setup::frameelapsed(frameClock, timeGetTime());
         moved(float(elapsedMs * 0.001));
         render();
-    }
+    });
 }
 
 void moved(float time) {
@@ -165,7 +150,6 @@ void render() {
 void Form_KeyDown(int /*keyCode*/, int /*shift*/) {
     // Every key, Escape among them.
     endrun();
-    forms::endprogram(0);
 }
 
 void shutdown() {

@@ -9,8 +9,8 @@ namespace spintri {
 // frame loop. While the window is minimized only window messages run, until a restore.
 void Main();
 
-// The window's resize: releases everything; unless the window is minimized, builds everything
-// again for the new client size (initall) and draws from then on.
+// The window's resize (setup::resizewindowed): releases everything; unless the window is
+// minimized, initall for the new client size, so the triangle starts upright again.
 void Form_Resize();
 
 // The window's key event: any key releases everything and ends the program (status 0).
@@ -24,9 +24,9 @@ void initall();
 // world and view, and a 60-degree projection with the client's aspect; all three set.
 void buildscene();
 
-// The frame loop: lets window messages run, then turns the world by the time since the last
-// frame and draws one frame. It ends only with the program.
-void renderloop();
+// The frame loop (setup::windowedloop) with no keyboard to wait for: each frame turns the world
+// by the time since the last one and draws. It ends only with the program.
+[[noreturn]] void renderloop();
 
 // Turns the world about z by time (seconds): clockwise on the screen.
 void moved(float time);

@@ -9,6 +9,7 @@
 #include "common/setup/display.h"
 #include "common/setup/keyboard.h"
 #include "common/setup/windowed.h"
+#include "common/setup/windowedlife.h"
 #include "common/textures/texturetable.h"
 #include "platform/forms/forms.h"
 #include "platform/win32/errors.h"
@@ -19,17 +20,21 @@
 namespace tigerview {
 namespace {
 
-// Form1: sizable, at (60, 345) twips, 4680 x 3195 twips, placed by the system.
+[[noreturn]] void finalshutdown();
+
+// Form1: sizable, at (60, 345) twips, 4680 x 3195 twips, placed by the system (so the position
+// is not used). Its one event is Resize; the close box ends the program as Escape does.
 forms::Form mainform() {
-    forms::Form form;
-    form.Caption = "Form1";
-    form.BorderStyle = 2;
-    form.Left = 60;
-    form.Top = 345;
-    form.Width = 4680;
-    form.Height = 3195;
-    form.StartUpPosition = 3;
-    return form;
+    return forms::Form{.Caption = "Form1",
+                       .BorderStyle = 2,
+                       .Left = 60,
+                       .Top = 345,
+                       .Width = 4680,
+                       .Height = 3195,
+                       .StartUpPosition = 3,
+                       .Resize = Form_Resize,
+                       .KeyDown = {},
+                       .Close = finalshutdown};
 }
 
 // Everything the program keeps, as the variables of its form.
@@ -54,28 +59,20 @@ IDirect3DDevice3& device() {
 }
 
 // The end of the run, on Escape or the close box: nothing to draw with, everything released.
-void finalshutdown() {
-    p.displayReady = false;
-    shutdown();
+[[noreturn]] void finalshutdown() {
+    setup::endwindowed(p.displayReady, shutdown);
 }
 
 } // namespace
 
 void Main() {
     p = Program{};
-    p.Form1.Resize = Form_Resize;
-    // The forms runtime ends the program with status 0 after the close box's handler.
-    p.Form1.Close = finalshutdown;
     forms::show(p.Form1);
     forms::messageloop();
 }
 
 void Form_Resize() {
-    p.displayReady = false;
-    shutdown();
-    if (p.Form1.WindowState == 1) return;
-    p.displayReady = true;
-    initall();
+    setup::resizewindowed(p.Form1, p.displayReady, shutdown, initall);
 }
 
 void initall() {
@@ -114,19 +111,12 @@ void buildscene(const std::string& fileName) {
 }
 
 void renderloop() {
-    for (;;) {
-        // A resize runs here and rebuilds the objects; the forms runtime restarts the outer
-        // resize handler instead of nesting loops.
-        forms::doevents();
-        if (!p.displayReady) continue;
-        if (!setup::keyboardready(p.keyboard)) continue;
+    // Paused while the keyboard belongs to another window; the turn is per frame, not timed.
+    setup::windowedloop(p.displayReady, &p.keyboard, nullptr, [] {
         check(setup::readkeyboard(p.keyboard));
-        if (setup::keydown(p.keyboard, DIK_ESCAPE)) {
-            finalshutdown();
-            forms::endprogram(0);
-        }
+        if (setup::keydown(p.keyboard, DIK_ESCAPE)) finalshutdown();
         render();
-    }
+    });
 }
 
 void render() {

@@ -7,6 +7,7 @@
 #include "common/setup/frameclock.h"
 #include "common/setup/keyboard.h"
 #include "common/setup/windowed.h"
+#include "common/setup/windowedlife.h"
 #include "common/textures/texturetable.h"
 #include "platform/direct3d/d3d.h"
 #include "platform/directinput/dinput.h"
@@ -14,7 +15,6 @@
 #include "platform/host/user32.h"
 #include "platform/win32/errors.h"
 
-#include <cmath>
 
 namespace walkwin {
 
@@ -29,29 +29,23 @@ setup::FrameClock frameClock;
 
 namespace {
 
-constexpr int minimized = 1;
-
-// Releases everything for the end of the run.
-void endrun() {
-    displayReady = false;
-    shutdown();
+// The end of the run, on Escape or the close box: everything released.
+[[noreturn]] void endrun() {
+    setup::endwindowed(displayReady, shutdown);
 }
 
 // The window, 351 x 246 pixels outside, placed by the system, sizable, measuring its client
-// in pixels.
+// in pixels. The close box ends the program as Escape does.
 forms::Form makeform() {
-    forms::Form form;
-    form.Caption = "Move forward and exit with the Keyboard";
-    form.BorderStyle = 2;
-    form.StartUpPosition = 3;
-    form.Width = 5265;
-    form.Height = 3690;
-    form.ScaleMode = 3;
-    form.Resize = Form_Resize;
-    form.KeyDown = Form_KeyDown;
-    // The close box ends the program as Escape does; the runtime then ends it with status 0.
-    form.Close = endrun;
-    return form;
+    return forms::Form{.Caption = "Move forward and exit with the Keyboard",
+                       .BorderStyle = 2,
+                       .Width = 5265,
+                       .Height = 3690,
+                       .StartUpPosition = 3,
+                       .ScaleMode = 3,
+                       .Resize = Form_Resize,
+                       .KeyDown = Form_KeyDown,
+                       .Close = endrun};
 }
 
 // Forgets any earlier run's objects, so that Main can run more than once in one process.
@@ -86,22 +80,6 @@ void walk(float elapsed) {
         view = matrixmultiply(rotationy(0.001f * elapsed), view);
 }
 
-// One frame: the time since the last one, the keyboard, the viewer's step, the world's turn,
-// the picture.
-void frame() {
-    const float elapsed = float(setup::frameelapsed(frameClock, timeGetTime()));
-    check(setup::readkeyboard(keyboard));
-    if (setup::keydown(keyboard, DIK_ESCAPE)) {
-        endrun();
-        forms::endprogram(0);
-    }
-    walk(elapsed);
-    check(setup::need(dx.device).SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
-    // Seconds for the turn: the product in double precision, handed over as a float.
-    moved(float(elapsed * 0.001));
-    render();
-}
-
 } // namespace
 
 void Main() {
@@ -111,14 +89,8 @@ void Main() {
 }
 
 void Form_Resize() {
-    displayReady = false;
-    if (Form5.WindowState == minimized) {
-        shutdown();
-        return;
-    }
-    shutdown();
-    displayReady = true;
-    initall();
+    // Every rebuild runs buildscene again: the viewer back at the start.
+    setup::resizewindowed(Form5, displayReady, shutdown, initall);
 }
 
 void initall() {
@@ -148,9 +120,8 @@ void buildscene() {
     // The viewer at the origin looking along +z: the identity.
     view = identmatrix();
     setviewmatrix(view, makevector(0, 0, 0), makevector(0, 0, 1), makevector(0, 1, 0));
-    projection = viewportprojection(int32_t(std::nearbyint(Form5.ScaleWidth)),
-                                    int32_t(std::nearbyint(Form5.ScaleHeight)), 1.0f, 100000.0f,
-                                    float(60 * 3.14159265359 / 180));
+    projection = viewportprojection(setup::clientwidth(Form5), setup::clientheight(Form5), 1.0f,
+                                    100000.0f, float(60 * 3.14159265359 / 180));
 
     IDirect3DDevice3& device = setup::need(dx.device);
     check(device.SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection));
@@ -159,20 +130,18 @@ void buildscene() {
 }
 
 void renderloop() {
-    // A loop entered by a set-up starts its timing afresh: its first frame counts 0.
-    setup::frameidle(frameClock);
-    for (;;) {
-        // A resize arriving here rebuilds everything and restarts the set-up in place of this
-        // loop (the forms runtime unwinds it), so loops never nest.
-        forms::doevents();
-        // Paused while the keyboard belongs to another window: nothing is drawn or turned,
-        // and the first frame after the pause counts 0.
-        if (!displayReady || !setup::keyboardready(keyboard)) {
-            setup::frameidle(frameClock);
-            continue;
-        }
-        frame();
-    }
+    // Paused while the keyboard belongs to another window. A frame: the time since the last
+    // one, the keyboard, the viewer's step, the world's turn, the picture.
+    setup::windowedloop(displayReady, &keyboard, &frameClock, [] {
+        const float elapsed = float(setup::frameelapsed(frameClock, timeGetTime()));
+        check(setup::readkeyboard(keyboard));
+        if (setup::keydown(keyboard, DIK_ESCAPE)) endrun();
+        walk(elapsed);
+        check(setup::need(dx.device).SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
+        // Seconds for the turn: the product in double precision, handed over as a float.
+        moved(float(elapsed * 0.001));
+        render();
+    });
 }
 
 void moved(float time) {

@@ -10,8 +10,8 @@ namespace walkwin {
 // frame loop. While the window is minimized only window messages run, until a restore.
 void Main();
 
-// The window's resize: releases everything; unless the window is minimized, builds everything
-// again for the new client size (initall), which puts the viewer back at the start.
+// The window's resize (setup::resizewindowed): releases everything; unless the window is
+// minimized, initall for the new client size, which puts the viewer back at the start.
 void Form_Resize();
 
 // The window's key event: does nothing (the keyboard is read through DirectInput).
@@ -25,10 +25,10 @@ void initall();
 // projection for the client size; all three set.
 void buildscene();
 
-// The frame loop: lets window messages run; while the keyboard can be had, reads it, moves the
-// viewer by the first arrow key held, turns the world and draws one frame. Escape releases
-// everything and ends the program.
-void renderloop();
+// The frame loop (setup::windowedloop), paused while the keyboard cannot be had: each frame
+// reads the keyboard, moves the viewer by the first arrow key held, turns the world and draws.
+// Escape releases everything and ends the program.
+[[noreturn]] void renderloop();
 
 // Turns the world about z by time (seconds): clockwise on the screen from the start.
 void moved(float time);
