@@ -292,21 +292,7 @@ TEST(WalkwinEnd, EscapeOrTheCloseBoxEndsItAfterThePicturesBefore) {
 }
 
 TEST(WalkwinStorm, AThousandResizesEndCleanlyInTheMemoryOfFifty) {
-    // Nested frame loops would need stack in proportion to the resizes; the program gets 512 KiB.
-    constexpr long stack = 512 * 1024;
-    RunOptions options;
-    options.clockStepMs = stepMs;
-    // One picture before the storm and one for each rebuild: only the last is saved.
-    options.script = resizestorm(2, 50) + "at 51 capture\nat 52 tap ESCAPE\n";
-    const MeasuredRun few = runmeasured("walkwin", options, stack);
-    options.script = resizestorm(2, 1000) + "at 1001 capture\nat 1002 tap ESCAPE\n";
-    const MeasuredRun many = runmeasured("walkwin", options, stack);
-    ASSERT_EQ(few.status, 0);
-    ASSERT_EQ(many.status, 0);
-    EXPECT_EQ(few.pictures, 1);
-    EXPECT_EQ(many.pictures, 1);
-    EXPECT_GT(few.peakKilobytes, 0);
-    EXPECT_LT(many.peakKilobytes, few.peakKilobytes + std::max(few.peakKilobytes / 10, 2048L));
+    expectresizestormendscleanly("walkwin", "ESCAPE");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "windowedrun.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -46,6 +49,22 @@ std::string resizestorm(int first, int count) {
         script +=
             "at " + std::to_string(first + i) + (i % 2 ? " resize 320 240\n" : " resize 300 200\n");
     return script;
+}
+
+void expectresizestormendscleanly(const std::string& program, const std::string& endKey) {
+    constexpr long stack = 512 * 1024;
+    RunOptions options;
+    options.clockStepMs = 10;
+    options.script = resizestorm(2, 50) + "at 51 capture\nat 52 tap " + endKey + "\n";
+    const MeasuredRun few = runmeasured(program, options, stack);
+    options.script = resizestorm(2, 1000) + "at 1001 capture\nat 1002 tap " + endKey + "\n";
+    const MeasuredRun many = runmeasured(program, options, stack);
+    ASSERT_EQ(few.status, 0);
+    ASSERT_EQ(many.status, 0);
+    EXPECT_EQ(few.pictures, 1);
+    EXPECT_EQ(many.pictures, 1);
+    EXPECT_GT(few.peakKilobytes, 0);
+    EXPECT_LT(many.peakKilobytes, few.peakKilobytes + std::max(few.peakKilobytes / 10, 2048L));
 }
 
 MeasuredRun runmeasured(const std::string& program, const RunOptions& options, long stackBytes) {

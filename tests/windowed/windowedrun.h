@@ -36,6 +36,13 @@ bool isblack(const Picture& picture, int x, int y);
 // alternating between two client sizes.
 std::string resizestorm(int first, int count);
 
+// Runs program through 50 and through 1000 resizes (one picture before the storm and one for
+// each rebuild, only the last saved), each run ended by tapping endKey, with 512 KiB of stack:
+// nested frame loops would need stack in proportion to the resizes. Expects both runs to end
+// with status 0 and one picture, the long one within the short one's peak memory plus a tenth
+// (at least 2 MiB).
+void expectresizestormendscleanly(const std::string& program, const std::string& endKey);
+
 // The outcome of a run measured for memory.
 struct MeasuredRun {
     int status = -1;
