@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -42,9 +43,16 @@ LoadOutcome loadxfile(const std::string& path) {
 }
 
 LoadOutcome loadxbytes(const std::string& bytes, const std::string& name) {
-    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return loadxfile(path.string());
+    // The process id keeps the tests' files apart when ctest runs them side by side.
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+                                 (std::to_string(getpid()) + "-" + name);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    LoadOutcome outcome = loadxfile(path.string());
+    std::filesystem::remove(path);
+    return outcome;
 }
 
 int linecount(const std::string& text) {
