@@ -1,20 +1,10 @@
 // flattri end to end: run headless with a script, read its captured picture back.
+#include "programrun.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,58 +13,15 @@ struct Rgb {
     bool black() const { return r == 0 && g == 0 && b == 0; }
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-// Reads an 8-bit RGB PNG; false when the file is missing or not one.
-bool readpng(const fs::path& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+Rgb colourat(const Picture& p, int x, int y) {
+    return {p.red(x, y), p.green(x, y), p.blue(x, y)};
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string errors;
-    std::vector<fs::path> pictures;
-};
-
-// Runs flattri headless in a fresh folder with the script's text, a stepped clock and every
-// picture captured.
-ProgramRun runflattri(const std::string& name, const std::string& script) {
-    // One folder per process: ctest runs the tests of this file side by side.
-    const fs::path dir = fs::temp_directory_path() /
-                         ("demo3d_test_flattri_" + name + "_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "pictures");
-    std::ofstream(dir / "run.script") << script;
-    const std::string command = "cd '" + dir.string() +
-                                "' && DEMO3D_HEADLESS=1 DEMO3D_SCRIPT=run.script "
-                                "DEMO3D_CAPTURE=pictures DEMO3D_CLOCK=step:16 timeout 60 '" +
-                                FLATTRI_PATH + "' 2> errors.txt";
-    ProgramRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::stringstream errors;
-    errors << std::ifstream(dir / "errors.txt").rdbuf();
-    run.errors = errors.str();
-    for (const auto& entry : fs::directory_iterator(dir / "pictures"))
-        run.pictures.push_back(entry.path());
-    std::sort(run.pictures.begin(), run.pictures.end());
-    return run;
+// Runs flattri headless with the script's text, a stepped clock and every picture captured.
+ProgramRun runflattri(const std::string& script) {
+    RunOptions options;
+    options.script = script;
+    return runprogram("flattri", options);
 }
 
 // Inside the triangle (400,125) (600,500) (200,500) by more than margin pixels, or outside it by
@@ -94,15 +41,13 @@ bool nearline(double x, double y, double margin) {
 
 class FlattriTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        first = new ProgramRun(runflattri("first", "at 2 tap ESCAPE\n"));
-    }
+    static void SetUpTestSuite() { first = new ProgramRun(runflattri("at 2 tap ESCAPE\n")); }
     static void TearDownTestSuite() { delete first; }
     static Picture firstpicture() {
         Picture picture;
         EXPECT_FALSE(first->pictures.empty());
         if (!first->pictures.empty()) {
-            EXPECT_TRUE(readpng(first->pictures[0], picture));
+            EXPECT_TRUE(readpicture(first->pictures[0], picture));
         }
         return picture;
     }
@@ -133,14 +78,14 @@ TEST_F(FlattriTest, TheTriangleSpansItsVerticesByTheTopLeftRule) {
                             {599, 499, true},  {600, 499, false}, {400, 499, true},
                             {400, 500, false}, {301, 312, true},  {300, 312, false}};
     for (const Probe& probe : probes)
-        EXPECT_EQ(!p.at(probe.x, probe.y).black(), probe.lit) << probe.x << "," << probe.y;
+        EXPECT_EQ(!colourat(p, probe.x, probe.y).black(), probe.lit) << probe.x << "," << probe.y;
 }
 
 TEST_F(FlattriTest, TheTriangleIsGouraudShadedFromBlueGreenAndRed) {
     const Picture p = firstpicture();
     ASSERT_EQ(p.width, 800);
-    const Rgb top = p.at(400, 135), right = p.at(595, 498), left = p.at(205, 498),
-              middle = p.at(400, 375);
+    const Rgb top = colourat(p, 400, 135), right = colourat(p, 595, 498),
+              left = colourat(p, 205, 498), middle = colourat(p, 400, 375);
     EXPECT_GT(top.b, 220);
     EXPECT_LT(top.r + top.g, 40);
     EXPECT_GT(right.g, 220);
@@ -153,7 +98,7 @@ TEST_F(FlattriTest, TheTriangleIsGouraudShadedFromBlueGreenAndRed) {
         EXPECT_LT(channel, 100);
     }
     // Half way down the left edge: half blue, half red.
-    const Rgb edge = p.at(302, 312);
+    const Rgb edge = colourat(p, 302, 312);
     EXPECT_NEAR(edge.r, 127, 12);
     EXPECT_NEAR(edge.b, 127, 12);
     EXPECT_LT(edge.g, 12);
@@ -162,18 +107,19 @@ TEST_F(FlattriTest, TheTriangleIsGouraudShadedFromBlueGreenAndRed) {
 TEST_F(FlattriTest, TheLineRunsFromBlueAtTheBottomRightToGreenAtTheCorner) {
     const Picture p = firstpicture();
     ASSERT_EQ(p.width, 800);
-    const Rgb start = p.at(640, 480), end = p.at(0, 0), quarter = p.at(100, 75);
+    const Rgb start = colourat(p, 640, 480), end = colourat(p, 0, 0),
+              quarter = colourat(p, 100, 75);
     EXPECT_GT(start.b, 220);
     EXPECT_LT(start.g, 30);
     EXPECT_GT(end.g, 220);
     EXPECT_LT(end.b, 30);
     EXPECT_GT(quarter.g, quarter.b);
-    EXPECT_FALSE(p.at(620, 465).black());
-    EXPECT_TRUE(p.at(641, 481).black());
+    EXPECT_FALSE(colourat(p, 620, 465).black());
+    EXPECT_TRUE(colourat(p, 641, 481).black());
     // One pixel a column: x-major.
     int lit = 0;
     for (int y = 0; y < 600; ++y)
-        lit += !p.at(100, y).black();
+        lit += !colourat(p, 100, y).black();
     EXPECT_EQ(lit, 1);
 }
 
@@ -183,7 +129,7 @@ TEST_F(FlattriTest, EverythingElseIsBlack) {
     int stray = 0, holes = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            const bool black = p.at(x, y).black();
+            const bool black = colourat(p, x, y).black();
             if (!black && !neartriangle(x, y, 1) && !nearline(x, y, 1)) ++stray;
             if (black && insidetriangle(x, y, 1)) ++holes;
         }
@@ -192,31 +138,30 @@ TEST_F(FlattriTest, EverythingElseIsBlack) {
 }
 
 TEST_F(FlattriTest, EscapeHeldFromTheStartEndsAfterTheFirstPicture) {
-    const ProgramRun run = runflattri("escape", "at 1 hold ESCAPE\n");
+    const ProgramRun run = runflattri("at 1 hold ESCAPE\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.pictures.size(), 1u);
 }
 
 TEST_F(FlattriTest, OtherKeysChangeNothing) {
-    const ProgramRun run =
-        runflattri("keys", "at 1 hold SPACE\nat 1 hold LEFT\nat 2 tap A\n"
-                           "at 3 tap RETURN\nat 4 release SPACE\nat 5 tap ESCAPE\n");
+    const ProgramRun run = runflattri("at 1 hold SPACE\nat 1 hold LEFT\nat 2 tap A\n"
+                                      "at 3 tap RETURN\nat 4 release SPACE\nat 5 tap ESCAPE\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.pictures.size(), 1u);
     Picture picture;
-    ASSERT_TRUE(readpng(run.pictures[0], picture));
+    ASSERT_TRUE(readpicture(run.pictures[0], picture));
     EXPECT_EQ(picture.rgb, firstpicture().rgb);
 }
 
 TEST_F(FlattriTest, ABadScriptLineStopsItBeforeAnyPicture) {
-    const ProgramRun run = runflattri("badscript", "at 2 tap ESCAPE\nat 3 wiggle\n");
+    const ProgramRun run = runflattri("at 2 tap ESCAPE\nat 3 wiggle\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find("run.script:2"), std::string::npos) << run.errors;
     EXPECT_TRUE(run.pictures.empty());
 }
 
 TEST_F(FlattriTest, LosingTheForegroundEndsItWithTheRunTimeError) {
-    const ProgramRun run = runflattri("blur", "at 2 blur\n");
+    const ProgramRun run = runflattri("at 2 blur\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("run-time error 0x80070005"), std::string::npos) << run.errors;
     EXPECT_EQ(run.pictures.size(), 1u);
