@@ -73,11 +73,7 @@ class SpintriRuns : public ::testing::Test {
     }
 
     static ProgramRun run(const std::string& script, const std::string& folder = "") {
-        RunOptions options;
-        options.script = script;
-        options.clockStepMs = stepMs;
-        options.folder = folder;
-        return runprogram("spintri", options);
+        return runscript("spintri", script, stepMs, folder);
     }
 
     static std::string quartersFolder;

@@ -1,7 +1,7 @@
 // tigerview end to end: the tiger's turn per drawn frame, the rebuild on resize and restore,
 // the pause in the background, Escape and the close box.
 #include "common/scene/loadmesh.h"
-#include "programrun.h"
+#include "windowedrun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,9 @@ namespace {
 // Form1's 4680 x 3195 twips less the border and caption: the first client area.
 constexpr int kWidth = 304, kHeight = 186;
 
+// The clock steps 16 ms a picture; the turn does not depend on it.
 ProgramRun runtigerview(const std::string& script) {
-    RunOptions options;
-    options.script = script;
-    return runprogram("tigerview", options);
-}
-
-Picture picture(const ProgramRun& run, size_t index) {
-    Picture result;
-    EXPECT_LT(index, run.pictures.size());
-    if (index < run.pictures.size()) {
-        EXPECT_TRUE(readpicture(run.pictures[index], result));
-    }
-    return result;
+    return runscript("tigerview", script, 16);
 }
 
 // Pixels that are not the black background.
@@ -64,15 +54,15 @@ TEST(TigerView, TurnsAFixedStepEachDrawnFrame) {
     ASSERT_EQ(first.pictures.size(), 159u);
     ASSERT_EQ(second.pictures.size(), 159u);
     for (size_t k : {0u, 1u, 40u, 157u}) {
-        Picture a = picture(first, k), b = picture(second, k), next = picture(first, k + 1);
+        Picture a = pictureof(first, k), b = pictureof(second, k), next = pictureof(first, k + 1);
         ASSERT_EQ(a.width, kWidth);
         ASSERT_EQ(a.height, kHeight);
         EXPECT_GT(tigerpixels(a), 1000) << "picture " << k + 1;
         EXPECT_EQ(countdifferent(a, b), 0) << "picture " << k + 1;
         EXPECT_GT(countdifferent(a, next), 20) << "picture " << k + 1;
     }
-    Picture start = picture(first, 0), halfTurn = picture(first, 157),
-            quarterTurn = picture(first, 78);
+    Picture start = pictureof(first, 0), halfTurn = pictureof(first, 157),
+            quarterTurn = pictureof(first, 78);
     EXPECT_GT(mirroroverlap(start, halfTurn), 0.93);
     EXPECT_LT(mirroroverlap(start, quarterTurn), 0.6);
     // Seen head on after a quarter turn the tiger covers much less than from the side.
@@ -119,7 +109,7 @@ TEST(TigerView, OutlineFollowsTheTurnedMesh) {
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.pictures.size(), 159u);
     for (int n : {1, 20, 40, 79, 120, 158}) {
-        const Box expected = projectedtiger(0.02 * n), drawn = drawnbox(picture(run, n - 1));
+        const Box expected = projectedtiger(0.02 * n), drawn = drawnbox(pictureof(run, n - 1));
         // Thin tips (ears, tail, paws) cover no pixel centre right at their end, so the drawn
         // box may fall a little inside the vertices' box, never outside.
         const double outside = 1, inside = 3;
@@ -145,10 +135,10 @@ TEST(TigerView, ResizeRebuildsForTheNewSizeAndRestartsTheTurn) {
         ASSERT_EQ(resized.status, 0) << resized.errors;
         ASSERT_EQ(resized.pictures.size(), 12u);
         ASSERT_EQ(fresh.pictures.size(), 3u);
-        Picture before = picture(resized, 8);
+        Picture before = pictureof(resized, 8);
         EXPECT_EQ(before.width, kWidth);
         for (size_t k = 0; k < 3; ++k) {
-            Picture after = picture(resized, 9 + k), started = picture(fresh, k);
+            Picture after = pictureof(resized, 9 + k), started = pictureof(fresh, k);
             EXPECT_EQ(after.width, c.width);
             EXPECT_EQ(after.height, c.height);
             EXPECT_GT(tigerpixels(after), 500);
@@ -164,8 +154,8 @@ TEST(TigerView, MinimizedDrawsNothingAndRestoringStartsOver) {
     // Pictures 1-4, then nothing while minimized, then 5-7 turning from the start again.
     ASSERT_EQ(run.pictures.size(), 7u);
     ASSERT_EQ(plain.pictures.size(), 2u);
-    EXPECT_EQ(countdifferent(picture(run, 4), picture(plain, 0)), 0);
-    EXPECT_EQ(countdifferent(picture(run, 5), picture(plain, 1)), 0);
+    EXPECT_EQ(countdifferent(pictureof(run, 4), pictureof(plain, 0)), 0);
+    EXPECT_EQ(countdifferent(pictureof(run, 5), pictureof(plain, 1)), 0);
 }
 
 TEST(TigerView, InTheBackgroundItNeitherDrawsNorTurnsNorSeesEscape) {
@@ -180,7 +170,7 @@ TEST(TigerView, InTheBackgroundItNeitherDrawsNorTurnsNorSeesEscape) {
     ASSERT_EQ(paused.pictures.size(), 8u);
     ASSERT_EQ(steady.pictures.size(), 8u);
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ(countdifferent(picture(paused, k), picture(steady, k)), 0) << "picture " << k + 1;
+        EXPECT_EQ(countdifferent(pictureof(paused, k), pictureof(steady, k)), 0) << "picture " << k + 1;
 }
 
 TEST(TigerView, EscapeAndTheCloseBoxEndTheProgramCleanly) {

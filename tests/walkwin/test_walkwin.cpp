@@ -66,11 +66,7 @@ long countlit(const Picture& p) {
 }
 
 ProgramRun run(const std::string& script, const std::string& folder = "") {
-    RunOptions options;
-    options.script = script;
-    options.clockStepMs = stepMs;
-    options.folder = folder;
-    return runprogram("walkwin", options);
+    return runscript("walkwin", script, stepMs, folder);
 }
 
 TEST(WalkwinWalk, UpMovesThreeHundredUnitsASecondAndPassesTheNearRectangleAfterAbout1_7s) {

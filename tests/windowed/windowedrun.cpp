@@ -9,10 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+ProgramRun runscript(const std::string& program, const std::string& script, int stepMs,
+                     const std::string& folder) {
+    RunOptions options;
+    options.script = script;
+    options.clockStepMs = stepMs;
+    options.folder = folder;
+    return runprogram(program, options);
+}
+
 Picture pictureof(const ProgramRun& run, size_t index) {
     Picture picture;
-    if (index >= run.pictures.size() || !readpicture(run.pictures[index], picture))
-        return Picture{};
+    EXPECT_LT(index, run.pictures.size()) << "no picture " << index + 1;
+    if (index >= run.pictures.size()) return Picture{};
+    EXPECT_TRUE(readpicture(run.pictures[index], picture)) << run.pictures[index];
     return picture;
 }
 

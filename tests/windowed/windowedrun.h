@@ -7,7 +7,13 @@
 
 #include <string>
 
-// Picture `index` (0 for the first captured) of the run; an empty picture when it is missing.
+// Runs program headless with script, a clock stepping stepMs milliseconds a picture and every
+// picture captured; from a copy of it in folder unless folder is empty.
+ProgramRun runscript(const std::string& program, const std::string& script, int stepMs,
+                     const std::string& folder = "");
+
+// Picture `index` (0 for the first captured) of the run. A picture that was not captured or
+// cannot be read fails the test and gives an empty picture.
 Picture pictureof(const ProgramRun& run, size_t index);
 
 // Pixels whose red, green or blue differ by more than tolerance (all of them when the sizes
