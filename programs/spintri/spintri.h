@@ -5,8 +5,8 @@
 
 namespace spintri {
 
-// The program's start: makes the window and shows it; its first resize runs the set-up and the
-// frame loop. While the window is minimized only window messages run, until a restore.
+// The program's start: shows the window, whose first resize runs the set-up and the frame loop;
+// until the program ends on a key or the close box, window messages run (the window minimized).
 void Main();
 
 // The window's resize (setup::resizewindowed): releases everything; unless the window is

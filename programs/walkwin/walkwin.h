@@ -6,8 +6,8 @@
 
 namespace walkwin {
 
-// The program's start: makes the window and shows it; its first resize runs the set-up and the
-// frame loop. While the window is minimized only window messages run, until a restore.
+// The program's start: shows the window, whose first resize (Form_Resize) builds everything and
+// walks on from there; Escape or the close box ends it, status 0.
 void Main();
 
 // The window's resize (setup::resizewindowed): releases everything; unless the window is
