@@ -97,8 +97,13 @@ void queuefor(Window* w, WindowEvent::Kind kind, int key = 0) {
 
 void printline(const std::string& text) {
     std::string line = std::string(state().program) + ": " + text;
+    // One line whatever the text quotes from a file: control characters (a NUL would cut the
+    // line short) are shown as '?', line breaks as blanks.
     for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }

@@ -111,14 +111,21 @@ bool readfields(const LineContext& at, const Fields& fields) {
     return true;
 }
 
-// Reads "WIDTH HEIGHT BITS" after the record kind.
+// The largest mode side: the largest surface a driver makes.
+constexpr uint32_t maxModeSide = 16384;
+
+// Reads "WIDTH HEIGHT BITS" after the record kind: sides from 1 to maxModeSide, bits from 1 to 32
+// (a depth no surface format has is listed, and refused when set).
 bool readmode(const LineContext& at, ModeInfo& mode) {
     const auto& w = at.line.words;
     if (w.size() != 4) return at.fail("'" + w[0] + "' takes three numbers: width height bits");
     uint32_t v[3];
-    for (int i = 0; i < 3; ++i)
-        if (!parseunsigned(w[i + 1], v[i]) || v[i] == 0 || v[i] > 65535)
-            return at.fail("'" + w[i + 1] + "' is not a positive whole number");
+    for (int i = 0; i < 2; ++i)
+        if (!parseunsigned(w[i + 1], v[i]) || v[i] == 0 || v[i] > maxModeSide)
+            return at.fail("'" + w[i + 1] + "' is not a size from 1 to " +
+                           std::to_string(maxModeSide) + " pixels");
+    if (!parseunsigned(w[3], v[2]) || v[2] == 0 || v[2] > 32)
+        return at.fail("'" + w[3] + "' is not a pixel depth from 1 to 32 bits");
     mode = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
     return true;
 }

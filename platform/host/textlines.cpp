@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace host {
 
@@ -76,14 +78,32 @@ bool parseunsigned(const std::string& word, uint32_t& value) {
 }
 
 bool readtextfile(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot be read: it is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
+    // Read in pieces up to the limit, so that an endless source (a device, a pipe) is refused
+    // instead of filling the memory.
+    text.clear();
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > maxTextFileBytes) {
+            error = path + ": cannot be read: larger than " +
+                    std::to_string(maxTextFileBytes >> 20) + " MiB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

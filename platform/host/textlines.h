@@ -2,6 +2,7 @@
 // blanks, "quoted text" kept as part of one word, '#' outside quotes starting a comment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,11 @@ std::string lineerror(const std::string& fileName, int line, const std::string& 
 // Reads a whole unsigned number, decimal or 0x-prefixed hexadecimal, that fits in 32 bits.
 bool parseunsigned(const std::string& word, uint32_t& value);
 
-// Reads a whole file into text; on failure returns false with error = "FILE: reason".
+// The largest profile or script file read.
+constexpr size_t maxTextFileBytes = size_t{16} << 20;
+
+// Reads a whole file into text; on failure (no such file, a folder, more than maxTextFileBytes,
+// a read error) returns false with error = "FILE: reason".
 bool readtextfile(const std::string& path, std::string& text, std::string& error);
 
 } // namespace host

@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -292,6 +294,38 @@ TEST(CaptureFile, UnwritablePathIsReported) {
     std::string error;
     EXPECT_FALSE(host::writepng("/nonexistent-folder/x.png", &pixel, 1, 1, 1, error));
     EXPECT_EQ(error.rfind("/nonexistent-folder/x.png: ", 0), 0u) << error;
+}
+
+// start() on settings it cannot use: one line naming the setting or file, status 2.
+TEST(HeadlessStart, UnusableSettingsEndWithOneLineAndStatusTwo) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string nulScript = folder + "/demo3d-nul.script";
+    {
+        std::ofstream out(nulScript, std::ios::binary);
+        out << "at 1 tap ESCAPE\nat 2 tap A" << '\0' << "B\n";
+    }
+    struct Case {
+        const char* variable;
+        std::string value, message; // message: an extended regular expression for stderr
+    };
+    const Case cases[] = {
+        {"DEMO3D_SCRIPT", folder, "^test: " + folder + ": cannot be read: it is a folder"},
+        {"DEMO3D_PROFILE", folder, "^test: " + folder + ": cannot be read: it is a folder"},
+        {"DEMO3D_SCRIPT", nulScript, "^test: " + nulScript + ":2: unknown key 'A\\?B'\n$"},
+        {"DEMO3D_CLOCK", "step:0", "^test: DEMO3D_CLOCK: 'step:0' is not step:MS"},
+        {"DEMO3D_CAPTURE", "/proc/demo3d-capture", "^test: DEMO3D_CAPTURE: cannot use or create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable + std::string("=") + c.value);
+        EXPECT_EXIT(
+            {
+                setenv("DEMO3D_HEADLESS", "1", 1);
+                setenv(c.variable, c.value.c_str(), 1);
+                host::start("test");
+            },
+            ::testing::ExitedWithCode(2), c.message);
+    }
+    std::filesystem::remove(nulScript);
 }
 
 TEST(User32, ShowCursorCounts) {

@@ -88,6 +88,11 @@ TEST(Profile, BadLinesGiveFileAndLine) {
         {"mode 800 six 16\n", "test.profile:1: 'six' is not"},
         {"mode 800 600 16 4\n", "test.profile:1: "},
         {"mode 0 600 16\n", "test.profile:1: "},
+        // A side whose surface size wraps 32 bits to nothing, and a depth wider than a pixel.
+        {"mode 32768 32768 32\n", "test.profile:1: '32768' is not a size from 1 to 16384"},
+        {"desktop 800 16385 32\n", "test.profile:1: '16385' is not a size"},
+        {"mode 800 600 33\n", "test.profile:1: '33' is not a pixel depth"},
+        {"mode 800 600 0x20\r\nmode 640 480 -16\r\n", "test.profile:2: '-16' is not a pixel"},
         {"\n\ndriver name=\"display\n", "test.profile:3: a quoted text is not closed"},
         {"device colour=1\n", "test.profile:1: 'device' has no field 'colour'"},
         {"device hardware=2\n", "test.profile:1: '2' is not a valid value for hardware"},
@@ -103,6 +108,24 @@ TEST(Profile, BadLinesGiveFileAndLine) {
         std::string error;
         EXPECT_FALSE(host::parseprofile(c.text, "test.profile", p, error)) << c.text;
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(Profile, FilesThatCannotBeReadAreNamed) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {
+        {folder, "it is a folder"},
+        {folder + "/no-such-demo3d.profile", "No such file"},
+        {"/dev/zero", "larger than 16 MiB"}, // endless: refused without filling the memory
+    };
+    for (const Case& c : cases) {
+        std::string text, error;
+        EXPECT_FALSE(host::readtextfile(c.path, text, error)) << c.path;
+        EXPECT_EQ(error.rfind(c.path + ": cannot be read: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
 
