@@ -149,6 +149,10 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     return D3D_OK;
 }
 
+// One draw takes at most 65,535 vertices (a WORD index reaches them all) and three indices for
+// each of 65,535 triangles; larger counts are refused before anything is read or allocated.
+constexpr DWORD kMaxVerticesPerDraw = 0xFFFF, kMaxIndicesPerDraw = 3 * 0xFFFF;
+
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices,
                               DWORD vertexCount, DWORD) {
     return draw(type, vertexFormat, vertices, vertexCount, nullptr, 0, false);
@@ -157,6 +161,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* v
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices,
                                      DWORD vertexCount, WORD* indices, DWORD indexCount, DWORD) {
     if (indexCount && !indices) return DDERR_INVALIDPARAMS;
+    if (vertexCount > kMaxVerticesPerDraw || indexCount > kMaxIndicesPerDraw)
+        return DDERR_INVALIDPARAMS;
     for (DWORD k = 0; k < indexCount; ++k)
         if (indices[k] >= vertexCount) return DDERR_INVALIDPARAMS;
     return draw(type, vertexFormat, vertices, vertexCount, indices, indexCount, true);
@@ -167,7 +173,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vert
     if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
     if (!isknownformat(vertexFormat)) return D3DERR_INVALIDVERTEXTYPE;
     if (!isknownprimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
-    if (vertexCount && !vertices) return DDERR_INVALIDPARAMS;
+    if ((vertexCount && !vertices) || vertexCount > kMaxVerticesPerDraw) return DDERR_INVALIDPARAMS;
     if (!current_) return D3DERR_NOCURRENTVIEWPORT;
     const D3DVIEWPORT2* viewport = current_->parameters();
     if (!viewport) return D3DERR_VIEWPORTDATANOTSET;

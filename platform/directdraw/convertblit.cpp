@@ -73,8 +73,10 @@ AxisMap mapaxis(int destStart, int destEnd, int destLimit, int srcStart, int src
     if (destLength <= 0 || srcLength <= 0) return axis;
     const int from = destStart < 0 ? 0 : destStart, to = destEnd > destLimit ? destLimit : destEnd;
     for (int d = from; d < to; ++d) {
-        const int64_t s =
-            srcStart + ((2 * (int64_t(d) - destStart) + 1) * srcLength) / (2 * destLength);
+        // Rectangles may span the whole int range, so the product needs more than 64 bits.
+        using Wide = __int128;
+        const int64_t s = srcStart + int64_t((Wide(2 * (int64_t(d) - destStart) + 1) * srcLength) /
+                                             (2 * destLength));
         if (s < 0) continue;
         if (s >= srcLimit) break;
         if (axis.map.empty()) axis.first = d;
