@@ -20,9 +20,15 @@ struct ResizeRestart {
     Form* form;
 };
 
+struct ShownForm {
+    Form* form;
+    HWND window;
+    unsigned generation; // the host start the window belongs to
+};
+
 struct Runtime {
-    std::vector<Form*> forms; // every form shown, by window
-    int resizeDepth = 0;      // Resize handlers running
+    std::vector<ShownForm> forms; // every form shown since the host started
+    int resizeDepth = 0;          // Resize handlers running
 };
 
 Runtime& runtime() {
@@ -30,10 +36,20 @@ Runtime& runtime() {
     return r;
 }
 
+// Forms of an earlier host start (tests start the host many times in one process) may be gone:
+// they are matched by their window and start, never read.
 Form* formofwindow(HWND window) {
-    for (Form* form : runtime().forms)
-        if (form->hWnd == window) return form;
+    const unsigned generation = host::startgeneration();
+    for (const ShownForm& shown : runtime().forms)
+        if (shown.window == window && shown.generation == generation) return shown.form;
     return nullptr;
+}
+
+void remember(Form& form) {
+    std::vector<ShownForm>& forms = runtime().forms;
+    const unsigned generation = host::startgeneration();
+    std::erase_if(forms, [&](const ShownForm& shown) { return shown.generation != generation; });
+    forms.push_back({&form, form.hWnd, generation});
 }
 
 void fireresize(Form& form) {
@@ -149,7 +165,7 @@ void show(Form& form) {
     bool first = !form.hWnd;
     if (first) {
         form.hWnd = host::createwindow(specof(form));
-        runtime().forms.push_back(&form);
+        remember(form);
     }
     host::showwindow(form.hWnd);
     form.Visible = true;

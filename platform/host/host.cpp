@@ -54,6 +54,7 @@ struct State {
     int cursorCount = 0;
     bool captureBroken = false;
     std::function<void(int)> presentObserver;
+    unsigned generation = 0; // starts so far
 };
 
 State& state() {
@@ -311,8 +312,10 @@ void startwith(const char* programName, const Settings& settings, const Profile&
     closewindows();
     State& s = state();
     bool display = s.display;
+    unsigned generation = s.generation;
     s = State{};
     s.display = display;
+    s.generation = generation + 1;
     s.program = programName ? programName : "program";
     s.settings = settings;
     s.profile = profile;
@@ -471,6 +474,10 @@ void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitch
 
 void setpresentobserver(std::function<void(int picture)> observer) {
     state().presentObserver = std::move(observer);
+}
+
+unsigned startgeneration() {
+    return state().generation;
 }
 
 int picturecount() {

@@ -26,6 +26,10 @@ void startwith(const char* programName, const Settings& settings, const Profile&
 // Lets the display go (closes windows, shuts SDL down). Safe to call more than once.
 void finish();
 
+// How many times the host was started in this process: window handles of an earlier start
+// mean nothing in a later one.
+unsigned startgeneration();
+
 const char* programname();
 const Settings& settings();
 const Profile& profile();

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,6 +31,17 @@ int threadcount() {
     while (const dirent* e = readdir(dir))
         n += e->d_name[0] != '.';
     closedir(dir);
+    return n;
+}
+
+// The thread count once it has settled on expected: a joined thread can stay listed by the
+// kernel for a moment after pthread_join returns, so a count is read again for up to 2 s.
+int settledthreadcount(int expected) {
+    int n = threadcount();
+    for (int tries = 0; n != expected && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = threadcount();
+    }
     return n;
 }
 
@@ -193,19 +206,19 @@ TEST(BandPool, StartsWorkersLazilyAndJoinsThem) {
     {
         d3d::BandPool single(1);
         single.run({countband, &tally, 16});
-        EXPECT_EQ(threadcount(), before);
+        EXPECT_EQ(settledthreadcount(before), before);
     }
     {
         d3d::BandPool pool(4);
-        EXPECT_EQ(threadcount(), before);
+        EXPECT_EQ(settledthreadcount(before), before);
         pool.run({countband, &tally, 1});
-        EXPECT_EQ(threadcount(), before);
+        EXPECT_EQ(settledthreadcount(before), before);
         pool.run({countband, &tally, 16});
-        EXPECT_EQ(threadcount(), before + 3);
+        EXPECT_EQ(settledthreadcount(before + 3), before + 3);
     }
-    EXPECT_EQ(threadcount(), before);
+    EXPECT_EQ(settledthreadcount(before), before);
     { d3d::BandPool unused(8); }
-    EXPECT_EQ(threadcount(), before);
+    EXPECT_EQ(settledthreadcount(before), before);
 }
 
 // The scene drawn in bands over the records is the scene drawn on one thread, for targets whose
@@ -340,14 +353,15 @@ TEST_F(BandDeviceTest, HardwareClassDeviceDrawsWhatSoftwareDeviceDraws) {
     std::vector<uint16_t> softwareDepth, hardwareDepth;
     makescenedevice(false);
     drawdevicescene(software, softwareDepth);
-    EXPECT_EQ(threadcount(), before);
+    EXPECT_EQ(settledthreadcount(before), before);
     releasedevice();
 
     makescenedevice(true);
     drawdevicescene(hardware, hardwareDepth);
-    EXPECT_EQ(threadcount(), before + d3d::defaultbandthreads() - 1);
+    const int withWorkers = before + d3d::defaultbandthreads() - 1;
+    EXPECT_EQ(settledthreadcount(withWorkers), withWorkers);
     releasedevice();
-    EXPECT_EQ(threadcount(), before);
+    EXPECT_EQ(settledthreadcount(before), before);
 
     EXPECT_TRUE(software == hardware);
     EXPECT_TRUE(softwareDepth == hardwareDepth);
@@ -365,6 +379,6 @@ TEST_F(BandDeviceTest, RepeatedHardwareDevicesLeaveNoThreads) {
         makescenedevice(true);
         drawdevicescene(pixels, depths);
         releasedevice();
-        ASSERT_EQ(threadcount(), before) << "round " << round;
+        ASSERT_EQ(settledthreadcount(before), before) << "round " << round;
     }
 }
