@@ -119,16 +119,16 @@ void dispatch(const host::WindowEvent& event) {
 }
 
 host::WindowSpec specof(const Form& form) {
-    host::WindowSpec spec;
-    spec.caption = form.Caption;
+    host::WindowSpec shape;
+    shape.caption = form.Caption;
     bool manual = form.StartUpPosition == 0;
-    spec.x = manual ? twipstopixels(form.Left) : INT_MIN;
-    spec.y = manual ? twipstopixels(form.Top) : INT_MIN;
-    spec.width = twipstopixels(form.Width);
-    spec.height = twipstopixels(form.Height);
-    spec.border = form.BorderStyle != 0;
-    spec.resizable = form.BorderStyle == 2 || form.BorderStyle == 5;
-    return spec;
+    shape.x = manual ? twipstopixels(form.Left) : INT_MIN;
+    shape.y = manual ? twipstopixels(form.Top) : INT_MIN;
+    shape.width = twipstopixels(form.Width);
+    shape.height = twipstopixels(form.Height);
+    shape.border = form.BorderStyle != 0;
+    shape.resizable = form.BorderStyle == 2 || form.BorderStyle == 5;
+    return shape;
 }
 
 void report(HRESULT code, const std::string& text) {

@@ -26,7 +26,7 @@ constexpr int idleTurnsPerEvent = 10;
 
 struct Window {
     bool alive = false, shown = false;
-    WindowSpec spec;
+    WindowSpec shape;
     display::Window* real = nullptr;
     int clientWidth = 0, clientHeight = 0;
     bool minimized = false, focused = false;
@@ -357,20 +357,20 @@ bool hasdisplay() {
     return state().display;
 }
 
-HWND createwindow(const WindowSpec& spec) {
+HWND createwindow(const WindowSpec& shape) {
     State& s = state();
     Window w;
     w.alive = true;
-    w.spec = spec;
-    int frameWidth = spec.border ? 2 * frameSide : 0;
-    int frameHeight = spec.border ? 2 * frameSide + captionHeight : 0;
-    setclient(w, std::max(spec.width - frameWidth, 0), std::max(spec.height - frameHeight, 0));
+    w.shape = shape;
+    int frameWidth = shape.border ? 2 * frameSide : 0;
+    int frameHeight = shape.border ? 2 * frameSide + captionHeight : 0;
+    setclient(w, std::max(shape.width - frameWidth, 0), std::max(shape.height - frameHeight, 0));
     if (s.display) {
-        bool placed = spec.x != INT_MIN || spec.y != INT_MIN;
-        int x = placed ? spec.x + (spec.border ? frameSide : 0) : INT_MIN;
-        int y = placed ? spec.y + (spec.border ? frameSide + captionHeight : 0) : INT_MIN;
-        w.real = display::createwindow(spec.caption, x, y, w.clientWidth, w.clientHeight,
-                                       spec.border, spec.resizable);
+        bool placed = shape.x != INT_MIN || shape.y != INT_MIN;
+        int x = placed ? shape.x + (shape.border ? frameSide : 0) : INT_MIN;
+        int y = placed ? shape.y + (shape.border ? frameSide + captionHeight : 0) : INT_MIN;
+        w.real = display::createwindow(shape.caption, x, y, w.clientWidth, w.clientHeight,
+                                       shape.border, shape.resizable);
     }
     s.windows.push_back(w);
     return handleof(s.windows.back());
@@ -395,7 +395,7 @@ void destroywindow(HWND handle) {
 void setcaption(HWND handle, const std::string& caption) {
     Window* w = findwindow(handle);
     if (!w) return;
-    w->spec.caption = caption;
+    w->shape.caption = caption;
     if (w->real) display::setcaption(w->real, caption);
 }
 
@@ -413,9 +413,9 @@ POINT clienttoscreen(HWND handle, POINT point) {
     int x = 0, y = 0;
     if (w->real) {
         display::clientposition(w->real, x, y);
-    } else if (!w->hasMode && w->spec.x != INT_MIN) {
-        x = w->spec.x + (w->spec.border ? frameSide : 0);
-        y = w->spec.y + (w->spec.border ? frameSide + captionHeight : 0);
+    } else if (!w->hasMode && w->shape.x != INT_MIN) {
+        x = w->shape.x + (w->shape.border ? frameSide : 0);
+        y = w->shape.y + (w->shape.border ? frameSide + captionHeight : 0);
     }
     if (w->hasMode && !state().settings.windowed) x = y = 0;
     return POINT{point.x + x, point.y + y};

@@ -47,7 +47,7 @@ struct WindowSpec {
     bool resizable = false;
 };
 // A new window, hidden until shown.
-HWND createwindow(const WindowSpec& spec);
+HWND createwindow(const WindowSpec& shape);
 // Shows the window and gives it the keyboard focus.
 void showwindow(HWND window);
 void destroywindow(HWND window);

@@ -13,15 +13,15 @@ namespace {
 constexpr int dikEscape = 1, dikUp = 200, dikA = 30;
 
 HWND openwindow(int width = 427, int height = 230, bool border = true) {
-    host::WindowSpec spec;
-    spec.caption = "test window";
-    spec.x = 272;
-    spec.y = 232;
-    spec.width = width;
-    spec.height = height;
-    spec.border = border;
-    spec.resizable = border;
-    HWND window = host::createwindow(spec);
+    host::WindowSpec shape;
+    shape.caption = "test window";
+    shape.x = 272;
+    shape.y = 232;
+    shape.width = width;
+    shape.height = height;
+    shape.border = border;
+    shape.resizable = border;
+    HWND window = host::createwindow(shape);
     host::showwindow(window);
     return window;
 }
@@ -110,11 +110,11 @@ TEST(HeadlessScript, IdleProgramGetsNextEventAfterTenTurns) {
 
 TEST(HeadlessScript, WindowEventsWaitForAShownWindow) {
     startheadless("at 1 resize 300 200\n");
-    host::WindowSpec spec;
-    spec.width = 100;
-    spec.height = 100;
-    spec.border = false;
-    HWND window = host::createwindow(spec);
+    host::WindowSpec shape;
+    shape.width = 100;
+    shape.height = 100;
+    shape.border = false;
+    HWND window = host::createwindow(shape);
     int w, h;
     host::clientsize(window, w, h);
     EXPECT_EQ(w, 100);
