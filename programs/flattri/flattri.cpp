@@ -1,5 +1,5 @@
-// flattri: takes the display, draws one frame with a colour-shaded triangle and a line given in
-// screen coordinates, shows it, waits for Escape, then lets everything go.
+#include "programs/flattri/flattri.h"
+
 #include "common/setup/display.h"
 #include "common/setup/keyboard.h"
 #include "platform/forms/forms.h"
@@ -9,6 +9,7 @@
 
 using namespace setup;
 
+namespace flattri {
 namespace {
 
 // The program's objects, kept for its whole run.
@@ -66,6 +67,8 @@ void shutdown(FlatTri& app) {
     if (SetupCode code = releasedisplay(app.dx, app.keyboard)) forms::MsgBox(std::to_string(code));
 }
 
+} // namespace
+
 void Main() {
     FlatTri app;
 
@@ -89,8 +92,4 @@ void Main() {
     shutdown(app);
 }
 
-} // namespace
-
-int main() {
-    return forms::runprogram("flattri", Main);
-}
+} // namespace flattri

@@ -1,0 +1,6 @@
+#include "platform/forms/forms.h"
+#include "programs/flattri/flattri.h"
+
+int main() {
+    return forms::runprogram("flattri", flattri::Main);
+}
