@@ -136,12 +136,6 @@ const std::string& folderwithoutbitmap() {
     return folder;
 }
 
-Picture picture(const ProgramRun& run, int n) {
-    Picture result;
-    EXPECT_TRUE(readpicture(run.pictures.at(n - 1), result)) << run.pictures.at(n - 1);
-    return result;
-}
-
 struct Texture {
     host::BmpImage bitmap;
     uint32_t texel(int u, int v) const {
@@ -216,7 +210,7 @@ TEST(CubewalkStart, FrontFaceShowsItsTexelsUnderWhite) {
     const ProgramRun& run = spinrun();
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.pictures.size(), 73u);
-    Picture p = picture(run, 1);
+    Picture p = picturenumber(run, 1);
     ASSERT_EQ(p.width, kWidth);
     ASSERT_EQ(p.height, kHeight);
     for (auto [x, y] : kFrontFaceProbes)
@@ -236,7 +230,7 @@ TEST(CubewalkStart, SideFaceShowsItsTexelsDarkened) {
     ASSERT_EQ(run.pictures.size(), 54u);
     const Pose pose = poseafter(holds, 54, step);
     ASSERT_NEAR(pose.x, 6, 0.01);
-    Picture p = picture(run, 54);
+    Picture p = picturenumber(run, 54);
     for (double y : {-2.0, 0.0, 2.0})
         for (double z : {11.0, 13.0, 15.0}) {
             const Pixel at = project(pose, {3, y, z});
@@ -255,7 +249,7 @@ TEST(CubewalkStart, MissingBitmapLeavesVertexColoursOnly) {
     ProgramRun run = runcubewalk(scriptof({}, 3), kSpinStepMs, folderwithoutbitmap());
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.pictures.size(), 3u);
-    Picture p = picture(run, 1);
+    Picture p = picturenumber(run, 1);
     for (auto [x, y] : kFrontFaceProbes)
         EXPECT_EQ(p.at(x, y), 0xFFFFFFu) << x << "," << y;
     struct Corner {
@@ -302,7 +296,7 @@ TEST(CubewalkSpinner, TurnsOneHundredDegreesPerSecond) {
     constexpr int row = 590;
     for (int n : {1, 7, 13, 25, 43, 61}) {
         const double degrees = spinangle(n, kSpinStepMs);
-        Picture p = picture(run, n);
+        Picture p = picturenumber(run, n);
         int first = -1, last = -1;
         for (int x = 0; x < kWidth; ++x)
             if (p.at(x, row) != 0) {
@@ -320,8 +314,8 @@ TEST(CubewalkSpinner, TurnsOneHundredDegreesPerSecond) {
 TEST(CubewalkSpinner, RestartsAtThreeHundredSixtyDegrees) {
     const ProgramRun& run = spinrun();
     ASSERT_EQ(run.pictures.size(), 73u);
-    EXPECT_EQ(countdifferent(picture(run, 1), picture(run, 73)), 0);
-    EXPECT_GT(countdifferent(picture(run, 1), picture(run, 13)), 1000);
+    EXPECT_EQ(countdifferent(picturenumber(run, 1), picturenumber(run, 73)), 0);
+    EXPECT_GT(countdifferent(picturenumber(run, 1), picturenumber(run, 13)), 1000);
 }
 
 // Walking in with Up: 8.1 units on, the front face, 1.9 units ahead, fills the whole picture
@@ -336,16 +330,16 @@ TEST(CubewalkWalk, UpWalksIntoTheBox) {
 
     const Pose close = poseafter(holds, 28, step);
     ASSERT_NEAR(close.z, 8.1, 1e-6);
-    Picture filled = picture(run, 28);
+    Picture filled = picturenumber(run, 28);
     for (int y : {0, 150, 300, 450, 599})
         for (int x : {0, 200, 400, 600, 799})
             expectfrontface(filled, close, x, y, 255);
 
-    Picture inside = picture(run, 41);
+    Picture inside = picturenumber(run, 41);
     EXPECT_EQ(std::count(inside.rgb.begin(), inside.rgb.end(), 0u), long(inside.rgb.size()));
 
     const Pose back = poseafter(holds, 73, step);
-    Picture behind = picture(run, 73);
+    Picture behind = picturenumber(run, 73);
     const Pixel spinner = project(back, spinnerpoint(0, 0, spinangle(73, step)));
     EXPECT_NE(behind.at(int(std::lround(spinner.x)), int(std::lround(spinner.y))), 0u);
     for (auto [x, y] : {std::pair{5, 5}, {794, 5}, {5, 594}, {794, 594}})
@@ -368,7 +362,9 @@ TEST(CubewalkWalk, OnlyTheFirstArrowKeyActs) {
     for (const char* key : {"UP", "DOWN", "LEFT"}) {
         alone[key] = runwith({key});
         ASSERT_EQ(alone[key].pictures.size(), size_t(pictures)) << key;
-        EXPECT_GT(countdifferent(picture(alone[key], pictures), picture(still, pictures)), 1000)
+        EXPECT_GT(
+            countdifferent(picturenumber(alone[key], pictures), picturenumber(still, pictures)),
+            1000)
             << key << " alone does not move the view";
     }
     const struct {
@@ -381,7 +377,7 @@ TEST(CubewalkWalk, OnlyTheFirstArrowKeyActs) {
         const ProgramRun run = runwith(c.held);
         ASSERT_EQ(run.pictures.size(), size_t(pictures));
         for (int n = 1; n <= pictures; ++n)
-            EXPECT_EQ(countdifferent(picture(run, n), picture(alone[c.acting], n)), 0)
+            EXPECT_EQ(countdifferent(picturenumber(run, n), picturenumber(alone[c.acting], n)), 0)
                 << c.held.size() << " keys held, " << c.held.front() << " first, picture " << n;
     }
 }

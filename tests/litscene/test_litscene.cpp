@@ -47,12 +47,6 @@ ProgramRun runlitscene(const std::string& script, const std::string& folder = ""
     return runprogram("litscene", options);
 }
 
-Picture picture(const ProgramRun& run, int n) {
-    Picture result;
-    EXPECT_TRUE(readpicture(run.pictures.at(n - 1), result)) << run.pictures.at(n - 1);
-    return result;
-}
-
 host::BmpImage lakebitmap() {
     host::BmpImage lake;
     std::string error;
@@ -81,14 +75,15 @@ ProgramRun* LitsceneRun::run_ = nullptr;
 TEST_F(LitsceneRun, EndsOnEscapeAfterThePicturesBeforeIt) {
     EXPECT_EQ(run_->status, 0) << run_->errors;
     EXPECT_EQ(run_->pictures.size(), 61u);
-    EXPECT_EQ(picture(*run_, 1).width, kWidth);
-    EXPECT_EQ(picture(*run_, 1).height, kHeight);
+    EXPECT_EQ(picturenumber(*run_, 1).width, kWidth);
+    EXPECT_EQ(picturenumber(*run_, 1).height, kHeight);
 }
 
 // Yellow material (1, 1, 0) under a white ambient level: red and green full, blue 0.
 TEST_F(LitsceneRun, TriangleIsLitYellow) {
+    ASSERT_EQ(run_->pictures.size(), 61u) << run_->errors;
     for (int n : {1, 30, 61}) {
-        Picture p = picture(*run_, n);
+        Picture p = picturenumber(*run_, n);
         Point corners[3];
         for (int i = 0; i < 3; ++i)
             corners[i] = screenpoint(kCorners[i], angleofpicture(n));
@@ -101,8 +96,9 @@ TEST_F(LitsceneRun, TriangleIsLitYellow) {
 // Pictures 11 and 61 lie 1000 stepped milliseconds apart: 1 radian of turn. Near each
 // predicted corner the triangle must cover the inside and leave the outside to the lake.
 TEST_F(LitsceneRun, TurnsOneThousandthRadianPerMillisecond) {
+    ASSERT_EQ(run_->pictures.size(), 61u) << run_->errors;
     for (int n : {11, 61}) {
-        Picture p = picture(*run_, n);
+        Picture p = picturenumber(*run_, n);
         Point corners[3];
         for (int i = 0; i < 3; ++i)
             corners[i] = screenpoint(kCorners[i], angleofpicture(n));
@@ -124,7 +120,8 @@ TEST_F(LitsceneRun, TurnsOneThousandthRadianPerMillisecond) {
 TEST_F(LitsceneRun, LakeIsStretchedOverThePicture) {
     const host::BmpImage lake = lakebitmap();
     ASSERT_FALSE(lake.indexed);
-    Picture p = picture(*run_, 1);
+    ASSERT_FALSE(run_->pictures.empty()) << run_->errors;
+    Picture p = picturenumber(*run_, 1);
     const Point probes[] = {{2, 2},     {797, 2},   {2, 597},   {797, 597}, {100, 300},
                             {700, 300}, {400, 30},  {400, 560}, {150, 500}, {650, 100},
                             {60, 150},  {740, 450}, {250, 590}, {560, 10}};

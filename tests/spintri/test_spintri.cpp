@@ -89,14 +89,14 @@ TEST_F(SpintriRuns, CornersTurnClockwiseOverTheLakeAndComeBackAfterAFullTurn) {
     const double angles[] = {0, 1.57, 3.14, 4.71, 6.28};
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE("angle " + std::to_string(angles[i]));
-        const Picture p = pictureof(r, i);
+        const Picture p = picturenumber(r, i + 1);
         EXPECT_EQ(p.width, startWidth);
         EXPECT_EQ(p.height, startHeight);
         expecttriangle(p, angles[i]);
     }
 
     // Outside the triangle the lake covers the white clear: sky above, not one white pixel.
-    const Picture first = pictureof(r, 0);
+    const Picture first = picturenumber(r, 1);
     long white = 0;
     for (uint32_t rgb : first.rgb)
         white += rgb == 0xFFFFFF;
@@ -105,8 +105,8 @@ TEST_F(SpintriRuns, CornersTurnClockwiseOverTheLakeAndComeBackAfterAFullTurn) {
 
     // A full turn later the picture is the first one again but for the edges' last pixels; half
     // a turn differs all over the triangle.
-    EXPECT_LT(countfar(first, pictureof(r, 4), 40), 40);
-    EXPECT_GT(countfar(first, pictureof(r, 2), 40), 2000);
+    EXPECT_LT(countfar(first, picturenumber(r, 5), 40), 40);
+    EXPECT_GT(countfar(first, picturenumber(r, 3), 40), 2000);
 }
 
 struct ResizeCase {
@@ -127,10 +127,10 @@ TEST_P(SpintriResize, RebuildsAtTheNewSizeWithTheTriangleInProportionAndTheLakeS
                              quartersFolder);
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(r.pictures.size(), 31u);
-    EXPECT_EQ(pictureof(r, 28).width, startWidth);
+    EXPECT_EQ(picturenumber(r, 29).width, startWidth);
 
     // The first picture after the resize is at the new size and starts at angle 0 again.
-    const Picture p = pictureof(r, 29);
+    const Picture p = picturenumber(r, 30);
     ASSERT_EQ(p.width, c.width);
     ASSERT_EQ(p.height, c.height);
     expecttriangle(p, 0);
@@ -180,10 +180,10 @@ TEST_P(SpintriPause, DrawsNothingMeanwhileAndRebuildsFromTheStartAfter) {
     ASSERT_EQ(r.status, 0) << r.errors;
     // 19 pictures before, none while the client is gone, then 3 of the rebuilt set-up.
     ASSERT_EQ(r.pictures.size(), 22u);
-    const Picture first = pictureof(r, 0);
-    EXPECT_GT(countfar(first, pictureof(r, 18), 0), 100);
-    EXPECT_EQ(countdifferent(first, pictureof(r, 19)), 0);
-    EXPECT_EQ(countdifferent(pictureof(r, 1), pictureof(r, 20)), 0);
+    const Picture first = picturenumber(r, 1);
+    EXPECT_GT(countfar(first, picturenumber(r, 19), 0), 100);
+    EXPECT_EQ(countdifferent(first, picturenumber(r, 20)), 0);
+    EXPECT_EQ(countdifferent(picturenumber(r, 2), picturenumber(r, 21)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, SpintriPause, ::testing::ValuesIn(pauseCases),

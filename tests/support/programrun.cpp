@@ -1,5 +1,7 @@
 #include "programrun.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -100,4 +102,17 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
         std::sort(run.pictures.begin(), run.pictures.end());
     }
     return run;
+}
+
+Picture picturenumber(const ProgramRun& run, int n) {
+    if (n < 1 || size_t(n) > run.pictures.size()) {
+        ADD_FAILURE() << "no picture " << n << ": the run captured " << run.pictures.size();
+        return Picture{};
+    }
+    Picture picture;
+    if (!readpicture(run.pictures[size_t(n) - 1], picture)) {
+        ADD_FAILURE() << "picture " << n << " cannot be read: " << run.pictures[size_t(n) - 1];
+        return Picture{};
+    }
+    return picture;
 }

@@ -26,6 +26,11 @@ struct RunOptions {
 // Runs bin/<program> (or a copy in options.folder) headless with the options.
 ProgramRun runprogram(const std::string& program, const RunOptions& options);
 
+// Picture n of the run, counted from 1 like the capture file names. A picture that was not
+// captured or cannot be read fails the current test with a message naming it and gives an empty
+// picture (width and height 0), so the caller asserts on the picture count before probing pixels.
+Picture picturenumber(const ProgramRun& run, int n);
+
 // A fresh empty folder under the system's temporary folder.
 std::string makefolder(const std::string& prefix);
 // Copies bin/<program>, the mesh library and the data files named into folder (to run a

@@ -47,15 +47,6 @@ std::string folderwithout(const std::string& missing) {
     return folder;
 }
 
-Picture picture(const ProgramRun& run, size_t index) {
-    Picture result;
-    EXPECT_LT(index, run.pictures.size());
-    if (index < run.pictures.size()) {
-        EXPECT_TRUE(readpicture(run.pictures[index], result));
-    }
-    return result;
-}
-
 struct Mean {
     double red, green, blue;
 };
@@ -134,7 +125,7 @@ ProgramRun *StartView::normal, *StartView::noMesh, *StartView::noBitmap;
 TEST_F(StartView, BlueWallFillsTheMiddleBetweenItsProjectedEdges) {
     ASSERT_EQ(normal->status, 0) << normal->errors;
     ASSERT_EQ(normal->pictures.size(), 1u);
-    Picture p = picture(*normal, 0);
+    Picture p = picturenumber(*normal, 1);
     ASSERT_EQ(p.width, kWidth);
     ASSERT_EQ(p.height, kHeight);
 
@@ -160,7 +151,7 @@ TEST_F(StartView, BlueWallFillsTheMiddleBetweenItsProjectedEdges) {
 }
 
 TEST_F(StartView, TriangleAddsOntoTheWallAheadOnTheRight) {
-    Picture p = picture(*normal, 0);
+    Picture p = picturenumber(*normal, 1);
     // The triangle at (3, 0, 4), 13 in front, turned 6 degrees so far: apex (0, 3), base from
     // (-3, -3) to (3, -3) around its place.
     const Point apex = screenpoint(3, 3, 4), centre = screenpoint(3, -1, 4);
@@ -209,7 +200,7 @@ Box projectedtiger() {
 TEST_F(StartView, TigerStandsAheadOnTheLeftWhereItsMeshProjects) {
     ASSERT_EQ(noMesh->status, 0) << noMesh->errors;
     EXPECT_NE(noMesh->errors.find("tiger.x"), std::string::npos) << noMesh->errors;
-    Picture with = picture(*normal, 0), without = picture(*noMesh, 0);
+    Picture with = picturenumber(*normal, 1), without = picturenumber(*noMesh, 1);
     std::vector<bool> mask = tigermask(with, without);
 
     Box drawn;
@@ -248,8 +239,8 @@ TEST_F(StartView, TigerStandsAheadOnTheLeftWhereItsMeshProjects) {
 
 TEST_F(StartView, TigerWithoutItsBitmapIsWhiteUnderTheWhiteAmbientLight) {
     ASSERT_EQ(noBitmap->status, 0) << noBitmap->errors;
-    Picture with = picture(*normal, 0), white = picture(*noBitmap, 0),
-            without = picture(*noMesh, 0);
+    Picture with = picturenumber(*normal, 1), white = picturenumber(*noBitmap, 1),
+            without = picturenumber(*noMesh, 1);
     std::vector<bool> mask = tigermask(with, without);
     long count = 0, isWhite = 0;
     for (size_t i = 0; i < mask.size(); ++i)
@@ -313,8 +304,9 @@ TEST(TigerRoom, HoldingUpStopsJustBeforeTheFarWall) {
     ProgramRun run = runtigerroom(script);
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.pictures.size(), 5u);
-    Picture first = picture(run, 0), beforeStop = picture(run, 1), atStop = picture(run, 2),
-            after = picture(run, 3), later = picture(run, 4);
+    Picture first = picturenumber(run, 1), beforeStop = picturenumber(run, 2),
+            atStop = picturenumber(run, 3), after = picturenumber(run, 4),
+            later = picturenumber(run, 5);
     EXPECT_GT(countdifferent(beforeStop, atStop), 1000); // still walking
     EXPECT_EQ(countdifferent(atStop, after), 0);         // refused from here on
     EXPECT_EQ(countdifferent(after, later), 0);
@@ -341,7 +333,8 @@ TEST(TigerRoom, RisingAndSinkingStopMoreThanTwoFromCeilingAndFloor) {
         ProgramRun run = runtigerroom(script);
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(run.pictures.size(), 3u) << c.key;
-        Picture reached = picture(run, 0), later = picture(run, 1), last = picture(run, 2);
+        Picture reached = picturenumber(run, 1), later = picturenumber(run, 2),
+                last = picturenumber(run, 3);
         // Only the triangle (right of the middle) still moves.
         EXPECT_EQ(differentleftof(reached, later, 370), 0) << c.key;
         EXPECT_EQ(differentleftof(later, last, 370), 0) << c.key;
@@ -362,7 +355,7 @@ TEST(TigerRoom, OnlyTheFirstMovementKeyHeldActs) {
             script += std::string("at 1 hold ") + key + "\n";
         ProgramRun r = runtigerroom(script + capture);
         EXPECT_EQ(r.status, 0) << r.errors;
-        return picture(r, 0);
+        return picturenumber(r, 1);
     };
     for (Case c : {Case{"UP", "LEFT"}, Case{"DOWN", "RIGHT"}, Case{"D", "U"}, Case{"W", "Q"}}) {
         Picture both = run({c.first, c.second}), first = run({c.first}), second = run({c.second});

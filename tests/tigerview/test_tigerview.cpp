@@ -54,15 +54,16 @@ TEST(TigerView, TurnsAFixedStepEachDrawnFrame) {
     ASSERT_EQ(first.pictures.size(), 159u);
     ASSERT_EQ(second.pictures.size(), 159u);
     for (size_t k : {0u, 1u, 40u, 157u}) {
-        Picture a = pictureof(first, k), b = pictureof(second, k), next = pictureof(first, k + 1);
+        Picture a = picturenumber(first, k + 1), b = picturenumber(second, k + 1),
+                next = picturenumber(first, k + 2);
         ASSERT_EQ(a.width, kWidth);
         ASSERT_EQ(a.height, kHeight);
         EXPECT_GT(tigerpixels(a), 1000) << "picture " << k + 1;
         EXPECT_EQ(countdifferent(a, b), 0) << "picture " << k + 1;
         EXPECT_GT(countdifferent(a, next), 20) << "picture " << k + 1;
     }
-    Picture start = pictureof(first, 0), halfTurn = pictureof(first, 157),
-            quarterTurn = pictureof(first, 78);
+    Picture start = picturenumber(first, 1), halfTurn = picturenumber(first, 158),
+            quarterTurn = picturenumber(first, 79);
     EXPECT_GT(mirroroverlap(start, halfTurn), 0.93);
     EXPECT_LT(mirroroverlap(start, quarterTurn), 0.6);
     // Seen head on after a quarter turn the tiger covers much less than from the side.
@@ -109,7 +110,7 @@ TEST(TigerView, OutlineFollowsTheTurnedMesh) {
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.pictures.size(), 159u);
     for (int n : {1, 20, 40, 79, 120, 158}) {
-        const Box expected = projectedtiger(0.02 * n), drawn = drawnbox(pictureof(run, n - 1));
+        const Box expected = projectedtiger(0.02 * n), drawn = drawnbox(picturenumber(run, n));
         // Thin tips (ears, tail, paws) cover no pixel centre right at their end, so the drawn
         // box may fall a little inside the vertices' box, never outside.
         const double outside = 1, inside = 3;
@@ -135,10 +136,10 @@ TEST(TigerView, ResizeRebuildsForTheNewSizeAndRestartsTheTurn) {
         ASSERT_EQ(resized.status, 0) << resized.errors;
         ASSERT_EQ(resized.pictures.size(), 12u);
         ASSERT_EQ(fresh.pictures.size(), 3u);
-        Picture before = pictureof(resized, 8);
+        Picture before = picturenumber(resized, 9);
         EXPECT_EQ(before.width, kWidth);
         for (size_t k = 0; k < 3; ++k) {
-            Picture after = pictureof(resized, 9 + k), started = pictureof(fresh, k);
+            Picture after = picturenumber(resized, k + 10), started = picturenumber(fresh, k + 1);
             EXPECT_EQ(after.width, c.width);
             EXPECT_EQ(after.height, c.height);
             EXPECT_GT(tigerpixels(after), 500);
@@ -154,8 +155,8 @@ TEST(TigerView, MinimizedDrawsNothingAndRestoringStartsOver) {
     // Pictures 1-4, then nothing while minimized, then 5-7 turning from the start again.
     ASSERT_EQ(run.pictures.size(), 7u);
     ASSERT_EQ(plain.pictures.size(), 2u);
-    EXPECT_EQ(countdifferent(pictureof(run, 4), pictureof(plain, 0)), 0);
-    EXPECT_EQ(countdifferent(pictureof(run, 5), pictureof(plain, 1)), 0);
+    EXPECT_EQ(countdifferent(picturenumber(run, 5), picturenumber(plain, 1)), 0);
+    EXPECT_EQ(countdifferent(picturenumber(run, 6), picturenumber(plain, 2)), 0);
 }
 
 TEST(TigerView, InTheBackgroundItNeitherDrawsNorTurnsNorSeesEscape) {
@@ -170,7 +171,8 @@ TEST(TigerView, InTheBackgroundItNeitherDrawsNorTurnsNorSeesEscape) {
     ASSERT_EQ(paused.pictures.size(), 8u);
     ASSERT_EQ(steady.pictures.size(), 8u);
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ(countdifferent(pictureof(paused, k), pictureof(steady, k)), 0) << "picture " << k + 1;
+        EXPECT_EQ(countdifferent(picturenumber(paused, k + 1), picturenumber(steady, k + 1)), 0)
+            << "picture " << k + 1;
 }
 
 TEST(TigerView, EscapeAndTheCloseBoxEndTheProgramCleanly) {

@@ -76,20 +76,20 @@ TEST(WalkwinWalk, UpMovesThreeHundredUnitsASecondAndPassesTheNearRectangleAfterA
     ASSERT_EQ(r.pictures.size(), 4u);
 
     // The start: the near rectangle alone, the far one hidden exactly behind it.
-    const Picture start = pictureof(r, 0);
+    const Picture start = picturenumber(r, 1);
     EXPECT_EQ(start.width, startWidth);
     EXPECT_EQ(start.height, startHeight);
     expectrectangle(start, {angleat(1), 0, 0}, 500);
 
     // One second of Up: 300 units on, the near rectangle 200 away.
-    expectrectangle(pictureof(r, 1), {angleat(101), 0, 300}, 500);
+    expectrectangle(picturenumber(r, 2), {angleat(101), 0, 300}, 500);
 
     // 1.6 s: 20 units before it, it fills the whole picture.
-    const Picture close = pictureof(r, 2);
+    const Picture close = picturenumber(r, 3);
     EXPECT_EQ(countlit(close), long(close.width) * close.height);
 
     // 1.7 s: past it (510 units); the far rectangle shows, 490 away, nothing else.
-    expectrectangle(pictureof(r, 3), {angleat(171), 0, 510}, 1000);
+    expectrectangle(picturenumber(r, 4), {angleat(171), 0, 510}, 1000);
 }
 
 TEST(WalkwinWalk, TurningRightAQuarterThenWalkingMovesTheViewerAlongPlusX) {
@@ -103,9 +103,9 @@ TEST(WalkwinWalk, TurningRightAQuarterThenWalkingMovesTheViewerAlongPlusX) {
     ASSERT_EQ(r.pictures.size(), 2u);
 
     // Facing +x, the rectangles lie a quarter turn to the left, outside the field of view.
-    EXPECT_EQ(countlit(pictureof(r, 0)), 0);
+    EXPECT_EQ(countlit(picturenumber(r, 1)), 0);
 
-    const Picture p = pictureof(r, 1);
+    const Picture p = picturenumber(r, 2);
     const View v{angleat(416), 300 * std::sin(1.57), 300 * std::cos(1.57)};
     expectrectangle(p, v, 500, false);
     expectrectangle(p, v, 1000, false);
@@ -151,10 +151,11 @@ TEST_P(WalkwinKeys, OnlyTheFirstArrowKeyInTheTableActs) {
     ASSERT_EQ(both.pictures.size(), 40u);
     ASSERT_EQ(alone.pictures.size(), 40u);
     for (size_t i = 0; i < 40; ++i)
-        EXPECT_EQ(countdifferent(pictureof(both, i), pictureof(alone, i)), 0) << "picture " << i;
+        EXPECT_EQ(countdifferent(picturenumber(both, i + 1), picturenumber(alone, i + 1)), 0)
+            << "picture " << i;
     // The acting key does move the viewer.
     if (!c.same.empty()) {
-        EXPECT_GT(countdifferent(pictureof(alone, 39), pictureof(none, 39)), 100);
+        EXPECT_GT(countdifferent(picturenumber(alone, 40), picturenumber(none, 40)), 100);
     }
 }
 
@@ -170,12 +171,14 @@ TEST(WalkwinPause, BlurredItDrawsNothingAndResumesWithoutAJump) {
     ASSERT_EQ(reference.pictures.size(), 30u);
     ASSERT_EQ(paused.pictures.size(), 30u);
     for (size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(countdifferent(pictureof(paused, i), pictureof(reference, i)), 0) << i;
+        EXPECT_EQ(countdifferent(picturenumber(paused, i + 1), picturenumber(reference, i + 1)), 0)
+            << i;
     // The first picture after the pause counts no time: it repeats the last angle before it,
     // and the rotation goes on from there, one step behind the run without a pause.
     for (size_t i = 9; i < 30; ++i)
-        EXPECT_EQ(countdifferent(pictureof(paused, i), pictureof(reference, i - 1)), 0) << i;
-    EXPECT_GT(countdifferent(pictureof(paused, 9), pictureof(reference, 9)), 10);
+        EXPECT_EQ(countdifferent(picturenumber(paused, i + 1), picturenumber(reference, i)), 0)
+            << i;
+    EXPECT_GT(countdifferent(picturenumber(paused, 10), picturenumber(reference, 10)), 10);
 }
 
 struct PauseCase {
@@ -199,9 +202,9 @@ TEST_P(WalkwinMinimize, DrawsNothingMeanwhileAndRebuildsFromTheStartAfter) {
                              "\nat 21 " + c.back + "\nat 23 tap ESCAPE\n");
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(r.pictures.size(), 22u);
-    const Picture first = pictureof(r, 0);
-    EXPECT_GT(countdifferent(first, pictureof(r, 18)), 100);
-    EXPECT_EQ(countdifferent(first, pictureof(r, 19)), 0);
+    const Picture first = picturenumber(r, 1);
+    EXPECT_GT(countdifferent(first, picturenumber(r, 19)), 100);
+    EXPECT_EQ(countdifferent(first, picturenumber(r, 20)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, WalkwinMinimize, ::testing::ValuesIn(pauseCases),
@@ -215,12 +218,12 @@ TEST(WalkwinResize, AResizePutsTheViewerAndTheRectanglesBackAtTheStart) {
     ASSERT_EQ(walked.status, 0) << walked.errors;
     ASSERT_EQ(walked.pictures.size(), 81u);
     ASSERT_EQ(fresh.pictures.size(), 2u);
-    EXPECT_GT(countdifferent(pictureof(walked, 78), pictureof(walked, 0)), 100);
-    const Picture rebuilt = pictureof(walked, 79);
+    EXPECT_GT(countdifferent(picturenumber(walked, 79), picturenumber(walked, 1)), 100);
+    const Picture rebuilt = picturenumber(walked, 80);
     EXPECT_EQ(rebuilt.width, 400);
     EXPECT_EQ(rebuilt.height, 300);
-    EXPECT_EQ(countdifferent(rebuilt, pictureof(fresh, 0)), 0);
-    EXPECT_EQ(countdifferent(pictureof(walked, 80), pictureof(fresh, 1)), 0);
+    EXPECT_EQ(countdifferent(rebuilt, picturenumber(fresh, 1)), 0);
+    EXPECT_EQ(countdifferent(picturenumber(walked, 81), picturenumber(fresh, 2)), 0);
 }
 
 // A blue.bmp of four upright stripes, red, green, blue and white from left to right, so that the
@@ -241,7 +244,7 @@ TEST(WalkwinResize, To640x480RebuildsTargetZBufferAndViewportAtThatSize) {
     const ProgramRun r = run("at 3 resize 640 480\nat 5 tap ESCAPE\n", folder);
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(r.pictures.size(), 4u);
-    const Picture p = pictureof(r, 2);
+    const Picture p = picturenumber(r, 3);
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
     expectrectangle(p, {}, 500);
@@ -268,7 +271,7 @@ TEST(WalkwinTexture, WithoutBlueBmpTheRectanglesAreWhite) {
         double z;
     } shown[] = {{{angleat(1), 0, 0}, 500}, {{angleat(171), 0, 510}, 1000}};
     for (size_t i = 0; i < 2; ++i) {
-        const Picture p = pictureof(r, i);
+        const Picture p = picturenumber(r, i + 1);
         expectrectangle(p, shown[i].view, shown[i].z);
         for (double fx : {-0.8, 0.0, 0.8})
             for (double fy : {-0.8, 0.0, 0.8})

@@ -18,14 +18,6 @@ ProgramRun runscript(const std::string& program, const std::string& script, int 
     return runprogram(program, options);
 }
 
-Picture pictureof(const ProgramRun& run, size_t index) {
-    Picture picture;
-    EXPECT_LT(index, run.pictures.size()) << "no picture " << index + 1;
-    if (index >= run.pictures.size()) return Picture{};
-    EXPECT_TRUE(readpicture(run.pictures[index], picture)) << run.pictures[index];
-    return picture;
-}
-
 long countfar(const Picture& a, const Picture& b, int tolerance) {
     if (a.width != b.width || a.height != b.height)
         return long(std::max(a.rgb.size(), b.rgb.size()));

@@ -1,5 +1,5 @@
-// What the tests of the windowed programs share: reading a run's pictures, comparing them with
-// a tolerance, the projection the programs use (to work out where a point shows), resize-storm
+// What the tests of the windowed programs share: runs by script, pictures compared with a
+// tolerance, the projection the programs use (to work out where a point shows), resize-storm
 // scripts, and a run measured for its peak memory.
 #pragma once
 
@@ -11,10 +11,6 @@
 // picture captured; from a copy of it in folder unless folder is empty.
 ProgramRun runscript(const std::string& program, const std::string& script, int stepMs,
                      const std::string& folder = "");
-
-// Picture `index` (0 for the first captured) of the run. A picture that was not captured or
-// cannot be read fails the test and gives an empty picture.
-Picture pictureof(const ProgramRun& run, size_t index);
 
 // Pixels whose red, green or blue differ by more than tolerance (all of them when the sizes
 // differ).
