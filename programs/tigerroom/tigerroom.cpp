@@ -202,6 +202,7 @@ void render() {
 
 void Main() {
     p = Program{};
+    resetmotion(); // the engine's pitch and yaw outlive a run; a process's first run finds them 0
     forms::show(p.Form1);
     // The set-up routines report a status that is not looked at: a missing object makes the
     // first call that needs it fail.
