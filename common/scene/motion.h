@@ -34,8 +34,8 @@ constexpr float margin = 2.0f;
 // The pitch and yaw turned so far.
 const MotionAngles& motionangles();
 
-// Sets pitch and yaw back to 0. The programs never call it; it is for tests and for a fresh
-// start of the engine.
+// Sets pitch and yaw back to 0: for tests, and for a program's start when it may run more than
+// once in one process (tigerroom under the frame benchmark); a process's first run finds them 0.
 void resetmotion();
 
 // Tilts the viewer about its horizontal axis; a positive angle turns the viewing direction

@@ -58,7 +58,8 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
         run.captureDir = work + "/pictures";
         fs::create_directory(run.captureDir);
     }
-    std::string exe = (fs::path(options.folder.empty() ? DEMO3D_BIN_DIR : options.folder) / program).string();
+    std::string exe =
+        (fs::path(options.folder.empty() ? DEMO3D_BIN_DIR : options.folder) / program).string();
 
     pid_t child = fork();
     if (child == 0) {

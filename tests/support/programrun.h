@@ -8,18 +8,18 @@
 #include <vector>
 
 struct ProgramRun {
-    int status = -1;          // exit status; -1 when it did not exit normally (signal, timeout)
-    std::string errors;       // what it wrote on standard error
-    std::string captureDir;   // where its pictures went
+    int status = -1;        // exit status; -1 when it did not exit normally (signal, timeout)
+    std::string errors;     // what it wrote on standard error
+    std::string captureDir; // where its pictures went
     std::vector<std::string> pictures; // capture files in order
 };
 
 struct RunOptions {
-    std::string script;              // script text ("" = no script)
-    int clockStepMs = 16;            // DEMO3D_CLOCK=step:MS (0 = real clock)
-    bool capture = true;             // DEMO3D_CAPTURE into a fresh folder
+    std::string script;                             // script text ("" = no script)
+    int clockStepMs = 16;                           // DEMO3D_CLOCK=step:MS (0 = real clock)
+    bool capture = true;                            // DEMO3D_CAPTURE into a fresh folder
     std::map<std::string, std::string> environment; // more variables (DEMO3D_PROFILE, ...)
-    std::string folder;              // run a copy of the program from this folder ("" = bin/)
+    std::string folder; // run a copy of the program from this folder ("" = bin/)
     int timeoutSeconds = 60;
 };
 
