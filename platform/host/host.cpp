@@ -353,9 +353,6 @@ const Settings& settings() {
 const Profile& profile() {
     return state().profile;
 }
-bool hasdisplay() {
-    return state().display;
-}
 
 HWND createwindow(const WindowSpec& shape) {
     State& s = state();

@@ -33,8 +33,6 @@ unsigned startgeneration();
 const char* programname();
 const Settings& settings();
 const Profile& profile();
-// True when a real display is in use (not headless).
-bool hasdisplay();
 
 // Windows as the forms runtime asks for them. Sizes and positions are of the outer window; a
 // window with a border has a frame of 4 pixels on each side and a caption of 19 pixels above

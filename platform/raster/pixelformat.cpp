@@ -8,12 +8,6 @@ int bytesperpixel(Format f) {
     return bytes;
 }
 
-bool hasalpha(Format f) {
-    bool alpha = false;
-    withformat(f, [&](auto tag) { alpha = PixelTraits<tag.value>::alpha; });
-    return alpha;
-}
-
 Format formatfrommasks(uint32_t flags, uint32_t bitCount, uint32_t r, uint32_t g, uint32_t b,
                        uint32_t a) {
     if (flags & kPixelFlagPaletteIndexed8) return bitCount == 8 ? Format::P8 : Format::Unknown;

@@ -25,9 +25,6 @@ enum class Format : uint8_t {
 // Bytes per pixel of a format; 0 for Unknown.
 int bytesperpixel(Format);
 
-// True when the format stores an alpha channel (ARGB1555, ARGB4444, ARGB8888).
-bool hasalpha(Format);
-
 // Flags of a DDPIXELFORMAT-style description.
 constexpr uint32_t kPixelFlagAlphaPixels = 0x1;
 constexpr uint32_t kPixelFlagPaletteIndexed8 = 0x20;
@@ -109,7 +106,6 @@ template <int Bytes, int RBits, int RShift, int GBits, int GShift, int BBits, in
           int AShift>
 struct PackedLayout {
     static constexpr int bytes = Bytes;
-    static constexpr bool alpha = ABits > 0;
 
     static uint32_t load(const uint8_t* p) { return loadbytes(p, Bytes); }
     static void store(uint8_t* p, uint32_t raw) { storebytes(p, Bytes, raw); }
@@ -134,13 +130,12 @@ struct PackedLayout {
 
 } // namespace detail
 
-// Per-format steps: bytes, alpha, load/store of the raw value at a pixel address, and conversion
+// Per-format steps: bytes, load/store of the raw value at a pixel address, and conversion
 // between raw values and 0xAARRGGBB. P8 has no fromargb (it needs a palette search: packargb).
 template <Format F> struct PixelTraits;
 
 template <> struct PixelTraits<Format::P8> {
     static constexpr int bytes = 1;
-    static constexpr bool alpha = false;
     static uint32_t load(const uint8_t* p) { return p[0]; }
     static void store(uint8_t* p, uint32_t raw) { p[0] = uint8_t(raw); }
     static uint32_t toargb(uint32_t raw, const uint32_t* palette) {
