@@ -15,7 +15,6 @@
 #include "platform/host/user32.h"
 #include "platform/win32/errors.h"
 
-
 namespace walkwin {
 
 // The program's state, kept with its window for the whole run.

@@ -8,8 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -44,8 +44,8 @@ LoadOutcome loadxfile(const std::string& path) {
 
 LoadOutcome loadxbytes(const std::string& bytes, const std::string& name) {
     // The process id keeps the tests' files apart when ctest runs them side by side.
-    std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
-                                 (std::to_string(getpid()) + "-" + name);
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name);
     {
         std::ofstream out(path, std::ios::binary);
         out << bytes;
