@@ -11,10 +11,7 @@ double depthscale(int bits) {
 }
 
 uint32_t depthvalue(float z, int bits) {
-    double d = z;
-    if (!(d > 0.0)) d = 0.0;
-    if (d > 1.0) d = 1.0;
-    return uint32_t(uint64_t(d * depthscale(bits) + 0.5));
+    return depthfromz(z, depthscale(bits));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "platform/raster/depth.h"
 #include "platform/raster/raster.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ void filldepth(const DepthBuffer& buffer, int left, int top, int right, int bott
     if (!buffer.data) return;
     if (!cliprect(left, top, right, bottom, buffer.width, buffer.height, r)) return;
     const uint32_t value = depthvalue(z, buffer.bits);
-    if (buffer.bits <= 16) return fillrows(buffer.data, buffer.pitch, r, uint16_t(value));
+    if (depthis16(buffer.bits)) return fillrows(buffer.data, buffer.pitch, r, uint16_t(value));
     fillrows(buffer.data, buffer.pitch, r, value);
 }
 

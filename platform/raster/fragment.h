@@ -109,22 +109,4 @@ inline uint32_t packcolor(float r, float g, float b, float a) {
     return channelbyte(a) << 24 | channelbyte(r) << 16 | channelbyte(g) << 8 | channelbyte(b);
 }
 
-// z clamped to 0..1 (NaN as 0) and scaled to a stored-depth value plus one half, for truncation.
-inline double depthrounding(double z, double scale) {
-    z = z > 0.0 ? z : 0.0;
-    z = z < 1.0 ? z : 1.0;
-    return z * scale + 0.5;
-}
-
-// The stored-depth value of z for a buffer whose 2^bits - 1 is scale (z clamped to 0..1).
-inline uint32_t depthfromz(double z, double scale) {
-    return uint32_t(int64_t(depthrounding(z, scale)));
-}
-
-// As depthfromz, for a scale below 2^31 (buffers of up to 31 bits): the int32 conversion lets
-// span loops of it vectorise.
-inline uint32_t depthfromz31(double z, double scale) {
-    return uint32_t(int32_t(depthrounding(z, scale)));
-}
-
 } // namespace raster
