@@ -81,11 +81,11 @@ struct DriverSelection {
 BOOL driverenumcallback(GUID* guid, char* description, char* name, void* context);
 
 struct DeviceSelection {
-    bool skipReference = true;        // refuse the device named exactly "Reference Rasterizer"
     bool softwareOnly = false;        // refuse devices with a hardware colour model
     std::vector<DeviceEntry> devices; // accepted, in the order reported
 };
-// Appends the device unless refused. Always D3DENUMRET_OK.
+// Appends the device unless refused: the one named exactly "Reference Rasterizer" always, and
+// with softwareOnly every device with a hardware colour model. Always D3DENUMRET_OK.
 HRESULT deviceenumcallback(GUID* guid, char* description, char* name, D3DDEVICEDESC* hardware,
                            D3DDEVICEDESC* software, void* context);
 

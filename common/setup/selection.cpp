@@ -88,7 +88,7 @@ HRESULT deviceenumcallback(GUID* guid, char* description, char* name, D3DDEVICED
     entry.name = enumtext(name);
     entry.description = enumtext(description);
     const bool hasHardwareModel = hardware && hardware->dcmColorModel != 0;
-    if (selection.skipReference && entry.name == referenceRasterizer) return D3DENUMRET_OK;
+    if (entry.name == referenceRasterizer) return D3DENUMRET_OK;
     if (selection.softwareOnly && hasHardwareModel) return D3DENUMRET_OK;
     entry.isHardware = hasHardwareModel;
     entry.isSoftware = !entry.isHardware;
