@@ -81,7 +81,6 @@ void releasewindowed(DxObjects& dx, Keyboard* keyboard) {
         keyboard->dinput = nullptr;
         keyboard->dinputDevice = nullptr;
     }
-    dx.clipper = nullptr;
     dx.viewport = nullptr;
     dx.device = nullptr;
     dx.zBuffer = nullptr;
@@ -106,7 +105,6 @@ SetupCode walkwinsurfaces(DxObjects& dx, forms::Form& window) {
         forms::setscalemode(window, pixelScale);
         dx.backBuffer = nullptr;
         dx.primary = nullptr;
-        dx.clipper = nullptr;
         setwindowedlevel(dx);
         makewindowsurfaces(dx, window);
         attachclipper(dx, window.hWnd);
