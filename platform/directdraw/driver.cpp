@@ -209,7 +209,6 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer) {
     if (index < 0 || profile.drivers.empty()) return DDERR_INVALIDPARAMS;
     auto state = std::make_shared<ddraw::DriverState>();
     state->profile = &profile;
-    state->driverIndex = index;
     *out = new ddraw::DirectDraw(std::move(state));
     return DD_OK;
 }

@@ -21,7 +21,6 @@ namespace ddraw {
 // object while surfaces remain, so their video memory goes back to the right account.
 struct DriverState {
     const host::Profile* profile = nullptr;
-    int driverIndex = 0;
     DWORD level = 0;       // DDSCL_* flags of the last SetCooperativeLevel, 0 before any
     HWND window = nullptr; // window of the cooperative level
     std::optional<host::ModeInfo> mode; // the mode set by SetDisplayMode, if any
@@ -83,7 +82,6 @@ class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> 
     DWORD videoBytes = 0; // taken from the driver's video memory
 
     Surface* backBuffer = nullptr;       // flip primary: its back buffer (one reference held)
-    Surface* frontBuffer = nullptr;      // back buffer: the primary that owns it (no reference)
     Surface* zBuffer = nullptr;          // attached z-buffer (one reference held)
     Palette* palette = nullptr;          // one reference held
     Clipper* clipper = nullptr;          // one reference held

@@ -26,10 +26,7 @@ Surface::~Surface() {
     replacereference(zBuffer, static_cast<Surface*>(nullptr));
     replacereference(palette, static_cast<Palette*>(nullptr));
     replacereference(clipper, static_cast<Clipper*>(nullptr));
-    if (Surface* back = std::exchange(backBuffer, nullptr)) {
-        back->frontBuffer = nullptr;
-        back->Release();
-    }
+    replacereference(backBuffer, static_cast<Surface*>(nullptr));
     driver->videoMemoryUsed -= videoBytes;
 }
 

@@ -150,7 +150,6 @@ Surface* makeflipchain(const std::shared_ptr<DriverState>& driver, const Request
         DDSCAPS_BACKBUFFER;
     Surface* back = makesurface(driver, r, SurfaceKind::BackBuffer, backCaps);
     primary->backBuffer = back;
-    back->frontBuffer = primary;
     return primary;
 }
 
