@@ -4,22 +4,9 @@
 
 #include "platform/directdraw/surfaceview.h"
 #include "platform/host/host.h"
-
-#include <string>
-#include <vector>
+#include "platform/win32/callbacktext.h"
 
 namespace d3d {
-
-namespace {
-
-// A text as the mutable, zero-terminated bytes a callback receives.
-std::vector<char> mutabletext(const std::string& text) {
-    std::vector<char> bytes(text.begin(), text.end());
-    bytes.push_back('\0');
-    return bytes;
-}
-
-} // namespace
 
 Direct3D::Direct3D(IDirectDraw4* ddraw) {
     ddraw->AddRef();

@@ -4,8 +4,7 @@
 #include "platform/directdraw/objects.h"
 #include "platform/directdraw/pixelformats.h"
 #include "platform/host/host.h"
-
-#include <string>
+#include "platform/win32/callbacktext.h"
 
 namespace ddraw {
 
@@ -170,11 +169,6 @@ HRESULT DirectDraw::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDra
     return createpalette(flags, entries, palette);
 }
 
-// Copies a profile text for a callback that takes a mutable string.
-std::vector<char> mutabletext(const std::string& text) {
-    return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
-}
-
 } // namespace
 
 } // namespace ddraw
@@ -183,8 +177,8 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
     if (!callback) return DDERR_INVALIDPARAMS;
     for (const host::DriverInfo& driver : host::profile().drivers) {
         GUID guid = driver.guid;
-        std::vector<char> description = ddraw::mutabletext(driver.description);
-        std::vector<char> name = ddraw::mutabletext(driver.name);
+        std::vector<char> description = mutabletext(driver.description);
+        std::vector<char> name = mutabletext(driver.name);
         if (!callback(driver.hasGuid ? &guid : nullptr, description.data(), name.data(), context))
             break;
     }
