@@ -9,8 +9,7 @@
 namespace setup {
 namespace {
 
-constexpr DWORD surfaceDescSize = 124, pixelFormatSize = 32, bltFxSize = 100, deviceDescSize = 252,
-                viewportSize = 44;
+constexpr DWORD pixelFormatSize = 32, deviceDescSize = 252, viewportSize = 44;
 constexpr DWORD fullScreenLevel = DDSCL_FULLSCREEN | DDSCL_NOWINDOWCHANGES | DDSCL_EXCLUSIVE;
 constexpr DWORD flipChainCaps =
     DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE;

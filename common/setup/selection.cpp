@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t maxTextBytes = 255;
 constexpr const char* referenceRasterizer = "Reference Rasterizer";
-constexpr DWORD surfaceDescSize = 124, capsSize = 380;
+constexpr DWORD capsSize = 380;
 
 double bytesperpixel(DWORD bitCount) {
     switch (bitCount) {

@@ -5,8 +5,12 @@
 #include "common/setup/dxobjects.h"
 
 #include <utility>
+#include <vector>
 
 namespace setup {
+
+// The dwSize the set-up routines write into a DDSURFACEDESC2 and a DDBLTFX.
+constexpr DWORD surfaceDescSize = 124, bltFxSize = 100;
 
 // Calls make(out) with an empty variable and keeps what it made in slot only on success.
 template <class T, class Make> void makeinto(ComPtr<T>& slot, Make&& make) {

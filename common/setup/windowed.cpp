@@ -14,7 +14,6 @@ namespace {
 constexpr int pixelScale = 3;
 constexpr DWORD primaryCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
 constexpr DWORD targetCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY | DDSCAPS_3DDEVICE;
-constexpr DWORD bltFxSize = 100;
 
 // Steps 2 to 4 of the windowed surfaces: both surfaces made anew for the client size.
 void makewindowsurfaces(DxObjects& dx, const forms::Form& window) {
