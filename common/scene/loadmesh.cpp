@@ -12,14 +12,14 @@ float loadmesh(std::string fileName, std::vector<D3DVERTEX>& vertices, int32_t& 
         loadfromfile = reinterpret_cast<LoadMeshFromXFileFunction>(
             bindmeshexport(meshlibrarypath(), "LoadMeshFromXFile"));
 
-    std::string name = fileName;
     void* vertexBlock = nullptr;
     void* indexBlock = nullptr;
     indexCount = 0;
     vertexCount = 0;
     vertices.assign(1, D3DVERTEX{});
     indices.assign(1, 0);
-    float result = loadfromfile(name.c_str(), &vertexBlock, &vertexCount, &indexBlock, &indexCount);
+    float result =
+        loadfromfile(fileName.c_str(), &vertexBlock, &vertexCount, &indexBlock, &indexCount);
 
     // Each array grows by one element before each copy, so one zeroed element stays at the end.
     const auto* indexBytes = static_cast<const uint8_t*>(indexBlock);
