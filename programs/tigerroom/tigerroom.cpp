@@ -257,7 +257,6 @@ void buildscene() {
 
     loadmesh(forms::apppath() + "/tiger.x", p.tiger.vertices, p.tiger.vertexCount, p.tiger.indices,
              p.tiger.indexCount);
-    p.tigerWorld = identmatrix();
     p.tigerWorld = uniformscale(4.0f);
     D3DMATRIX place = worldmatrix(makevector(-6, -1, 10), 0, 5.0f, 0);
     p.tigerWorld = matrixmultiply(place, p.tigerWorld);
