@@ -149,7 +149,8 @@ void refreshsize(Form& form) {
     if (!form.hWnd) return;
     int width = 0, height = 0;
     host::clientsize(form.hWnd, width, height);
-    bool minimized = host::isminimized(form.hWnd) || width == 0 || height == 0;
+    // The host reports a minimised window's client area as 0 x 0.
+    bool minimized = width == 0 || height == 0;
     form.WindowState = minimized ? 1 : (form.WindowState == 1 ? 0 : form.WindowState);
     float unit = form.ScaleMode == 3 ? 1.0f : static_cast<float>(twipsPerPixel);
     form.ScaleWidth = static_cast<float>(width) * unit;

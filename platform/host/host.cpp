@@ -97,7 +97,7 @@ void queuefor(Window* w, WindowEvent::Kind kind, int key = 0) {
 }
 
 void printline(const std::string& text) {
-    std::string line = std::string(state().program) + ": " + text;
+    std::string line = state().program + ": " + text;
     // One line whatever the text quotes from a file: control characters (a NUL would cut the
     // line short) are shown as '?', line breaks as blanks.
     for (char& c : line)
