@@ -20,11 +20,7 @@ std::unique_ptr<Bitmap> makebitmap(host::BmpImage& image) {
         b->format = raster::Format::P8;
         b->pitch = image.width;
         b->pixels = std::move(image.indices);
-        b->colorTable = std::move(image.colorTable);
-        if (b->colorTable.size() > 256) b->colorTable.resize(256);
-        std::fill(std::begin(b->palette), std::end(b->palette), 0xFF000000u);
-        for (size_t i = 0; i < b->colorTable.size(); ++i)
-            b->palette[i] = 0xFF000000u | b->colorTable[i];
+        setcolortable(*b, std::move(image.colorTable));
     } else {
         b->format = raster::Format::XRGB8888;
         b->pitch = image.width * 4;

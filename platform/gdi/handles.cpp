@@ -1,6 +1,7 @@
 // The handle table behind every GDI handle.
 #include "platform/gdi/objects.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <variant>
 
@@ -66,15 +67,19 @@ HGDIOBJ stockbitmap() {
         b->format = raster::Format::P8;
         b->pixels.assign(1, 0);
         b->pitch = 1;
-        b->colorTable = {0x000000, 0xFFFFFF};
-        b->palette[0] = 0xFF000000u;
-        b->palette[1] = 0xFFFFFFFFu;
-        for (int i = 2; i < 256; ++i)
-            b->palette[i] = 0xFF000000u;
+        setcolortable(*b, {0x000000, 0xFFFFFF});
         b->stock = true;
         return addbitmap(std::move(b));
     }();
     return stock;
+}
+
+void setcolortable(Bitmap& b, std::vector<uint32_t> table) {
+    if (table.size() > 256) table.resize(256);
+    b.colorTable = std::move(table);
+    std::fill(std::begin(b.palette), std::end(b.palette), 0xFF000000u);
+    for (size_t i = 0; i < b.colorTable.size(); ++i)
+        b.palette[i] = 0xFF000000u | b.colorTable[i];
 }
 
 raster::PixelBuffer bitmapbuffer(Bitmap& b) {

@@ -42,6 +42,10 @@ void removedc(HDC handle);
 // The 1 x 1 monochrome bitmap a new memory DC holds.
 HGDIOBJ stockbitmap();
 
+// Sets the bitmap's colour table (0x00RRGGBB, at most 256 entries kept) and the palette made
+// from it.
+void setcolortable(Bitmap& bitmap, std::vector<uint32_t> table);
+
 // A bitmap's pixels as a raster buffer (P8 with its palette, or XRGB8888).
 raster::PixelBuffer bitmapbuffer(Bitmap& bitmap);
 // The bitmap selected into a memory DC, or null.
