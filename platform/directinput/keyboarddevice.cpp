@@ -5,8 +5,6 @@
 #include "platform/host/host.h"
 #include "platform/host/user32.h"
 
-#include <cstring>
-
 namespace dinput {
 namespace {
 
@@ -90,9 +88,7 @@ class KeyboardDevice final : public RefCounted<IDirectInputDevice2A> {
         if (!data || !hasFormat_ || size != keyCount) return DIERR_INVALIDPARAM;
         if (dropifbackground()) return DIERR_INPUTLOST;
         if (!acquired_) return DIERR_NOTACQUIRED;
-        uint8_t keys[keyCount];
-        host::keyboardstate(keys);
-        std::memcpy(data, keys, keyCount);
+        host::keyboardstate(static_cast<uint8_t*>(data));
         return DI_OK;
     }
 
