@@ -85,7 +85,7 @@ XHeader readxheader(ByteSpan bytes);
 // Returns the decompressed body (without the 16-byte header).
 std::vector<uint8_t> inflatemszip(ByteSpan bytes);
 
-// Tokenizes a text body; lineOffset is the line of its first byte.
+// Tokenizes a text body; firstLine is the line of its first byte.
 TokenList tokenizetext(std::string_view body, uint32_t firstLine);
 // Tokenizes a binary body; positions are counted from baseOffset.
 TokenList tokenizebinary(ByteSpan body, int floatBits, uint32_t baseOffset);
