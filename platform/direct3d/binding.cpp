@@ -27,7 +27,7 @@ bool bindtexture(IDirect3DTexture2* texture, raster::Texture& binding) {
     binding.height = view.pixels.height;
     binding.pitch = view.pixels.pitch;
     binding.format = view.pixels.format;
-    binding.palette = view.palette ? view.palette : view.pixels.palette;
+    binding.palette = view.pixels.palette;
     return true;
 }
 
