@@ -31,14 +31,15 @@ Edge makeedge(Point a, Point b) {
     return e;
 }
 
-int64_t floordiv(int64_t n, int64_t d) { // d > 0
+// Division rounding down and up, for d > 0.
+int64_t floordiv(int64_t n, int64_t d) {
     const int64_t q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
 int64_t ceildiv(int64_t n, int64_t d) {
     return -floordiv(-n, d);
-} // d > 0
+}
 
 // The plane through three attribute values at the (snapped) vertex positions, relative to p0.
 Plane makeplane(const double (&x)[3], const double (&y)[3], double area2, double f0, double f1,
