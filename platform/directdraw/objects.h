@@ -81,12 +81,14 @@ class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> 
     SurfaceMemory memory;
     DWORD videoBytes = 0; // taken from the driver's video memory
 
-    Surface* backBuffer = nullptr;       // flip primary: its back buffer (one reference held)
-    Surface* zBuffer = nullptr;          // attached z-buffer (one reference held)
-    Palette* palette = nullptr;          // one reference held
-    Clipper* clipper = nullptr;          // one reference held
-    HDC dc = nullptr;                    // the device context handed out by GetDC, if any
-    std::vector<uint32_t> clientPicture; // windowed primary: the last client-area picture (XRGB)
+    Surface* backBuffer = nullptr; // flip primary: its back buffer (one reference held)
+    Surface* zBuffer = nullptr;    // attached z-buffer (one reference held)
+    Palette* palette = nullptr;    // one reference held
+    Clipper* clipper = nullptr;    // one reference held
+    HDC dc = nullptr;              // the device context handed out by GetDC, if any
+    // The XRGB picture last handed to the host: a windowed primary's client area, or a flip
+    // primary's memory converted when it is not XRGB8888 already.
+    std::vector<uint32_t> clientPicture;
     int clientWidth = 0, clientHeight = 0;
 
   private:
