@@ -70,10 +70,10 @@ struct PipelineState {
 
 // Work buffers kept between draws so that steady-state drawing allocates nothing.
 struct Scratch {
-    std::vector<ClipVertex> clip;          // transformed vertices
-    std::vector<uint8_t> outside;          // per vertex: bit set for each clip plane it is outside
-    std::vector<raster::Vertex> screen;    // per vertex: screen form (valid where outside == 0)
-    std::vector<ClipVertex> polygon[2];    // clipping ping-pong buffers
+    std::vector<ClipVertex> clip;       // transformed vertices
+    std::vector<uint8_t> outside;       // per vertex: bit set for each clip plane it is outside
+    std::vector<raster::Vertex> screen; // per vertex: screen form (valid where outside == 0)
+    std::vector<ClipVertex> polygon[2]; // clipping ping-pong buffers
 };
 
 } // namespace d3d

@@ -10,12 +10,12 @@ class IDirect3DTexture2;
 namespace ddraw {
 
 struct SurfaceView {
-    raster::PixelBuffer pixels;      // colour surfaces (format Unknown for z-buffers)
-    raster::DepthBuffer depth;       // z-buffer surfaces (data null otherwise)
+    raster::PixelBuffer pixels; // colour surfaces (format Unknown for z-buffers)
+    raster::DepthBuffer depth;  // z-buffer surfaces (data null otherwise)
     bool isZBuffer = false;
-    DWORD caps = 0;                  // ddsCaps.dwCaps as created
+    DWORD caps = 0;                                 // ddsCaps.dwCaps as created
     IDirectDrawSurface4* attachedZBuffer = nullptr; // not an extra reference
-    const uint32_t* palette = nullptr;  // 256 0xAARRGGBB entries when a palette is attached
+    const uint32_t* palette = nullptr; // 256 0xAARRGGBB entries when a palette is attached
 };
 
 // Fills view for one of the layer's surfaces; false for a null or foreign pointer.

@@ -1,4 +1,5 @@
-// GDI for bitmaps: a .bmp file as a DIB section, memory device contexts and the copies between them.
+// GDI for bitmaps: a .bmp file as a DIB section, memory device contexts and the copies between
+// them.
 #pragma once
 
 #include "platform/win32/types.h"

@@ -148,10 +148,6 @@ SDL_Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
     return r;
 }
 
-} // namespace
-
-namespace {
-
 // Shows the last picture again: the window system may have cleared the window since (a
 // full-screen switch, a resize, an uncovered part), and a program that presented one picture
 // and waits would otherwise be left with a black window.
@@ -159,8 +155,9 @@ void draw(Window* w) {
     if (!w->hasPicture) return;
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
-    SDL_Rect target = w->scaled ? fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight)
-                                : SDL_Rect{0, 0, w->textureWidth, w->textureHeight};
+    SDL_Rect target = w->scaled
+                          ? fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight)
+                          : SDL_Rect{0, 0, w->textureWidth, w->textureHeight};
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     SDL_RenderClear(w->renderer);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);

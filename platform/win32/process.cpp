@@ -14,4 +14,6 @@ std::string programfolder() {
     return exe.substr(0, slash);
 }
 
-std::string programfile(const std::string& name) { return programfolder() + "/" + name; }
+std::string programfile(const std::string& name) {
+    return programfolder() + "/" + name;
+}
