@@ -6,8 +6,6 @@
 
 #include <zlib.h>
 
-#include <memory>
-
 namespace {
 
 constexpr size_t sizeFieldBytes = 4;

@@ -5,7 +5,6 @@
 #include "platform/direct3d/transform.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace d3d {
 

@@ -5,8 +5,6 @@
 #include "platform/win32/types.h"
 #include "platform/win32/unknown.h"
 
-#include <cstddef>
-
 class IDirectInputA;
 class IDirectInputDeviceA;
 class IDirectInputDevice2A;
