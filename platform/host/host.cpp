@@ -51,7 +51,6 @@ struct State {
     int idleTurns = 0;
     uint32_t steppedMs = 0;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
-    int cursorCount = 0;
     bool captureBroken = false;
     std::function<void(int)> presentObserver;
     unsigned generation = 0; // starts so far
