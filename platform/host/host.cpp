@@ -464,8 +464,7 @@ void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitch
     endtaps();
     s.idleTurns = 0;
     if (s.presentObserver) s.presentObserver(s.pictures);
-    firedue();
-    if (s.display) pumpevents();
+    pumpevents(); // fires the script events now due, then takes the display's events
 }
 
 void setpresentobserver(std::function<void(int picture)> observer) {
