@@ -19,7 +19,6 @@ struct Parser {
         const Token* t = peek(ahead);
         return t && t->kind == kind;
     }
-    uint32_t lastposition() const { return list.tokens.empty() ? 0 : list.tokens.back().position; }
     [[noreturn]] void fail(uint32_t position, const std::string& what) const {
         throw XFileError(describeposition(list, position) + ": " + what);
     }
