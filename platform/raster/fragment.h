@@ -53,11 +53,12 @@ struct Pipeline {
 // pixels, or an empty clip rectangle. A depth test without a depth buffer is turned off.
 bool makepipeline(const Target&, const State&, Pipeline&);
 
-// As storeargbspan, with selects in place of conditional stores so that the loop stays free of
-// branches: pixels whose mask byte is zero are rewritten with the value they hold.
+// As storeargbspan, but with a mask (or null for all), only the pixels whose mask byte is
+// non-zero change. Selects take the place of conditional stores so that the loop stays free of
+// branches: the others are rewritten with the value they hold.
 template <Format F>
 void storelivespan(uint8_t* row, int n, const uint32_t* argb, const uint8_t* mask) {
-    if (!mask) return storeargbspan<F>(row, n, argb, nullptr);
+    if (!mask) return storeargbspan<F>(row, n, argb);
     using T = PixelTraits<F>;
     for (int i = 0; i < n; ++i) {
         uint8_t* pixel = row + i * T::bytes;

@@ -207,15 +207,9 @@ inline void loadargbspan(const uint8_t* row, int n, uint32_t* out, const uint32_
         out[i] = T::toargb(T::load(row + i * T::bytes), palette);
 }
 
-// Writes n 0xAARRGGBB colours to row; with a mask, only the pixels whose mask byte is non-zero.
-template <Format F>
-inline void storeargbspan(uint8_t* row, int n, const uint32_t* argb, const uint8_t* mask) {
+// Writes n 0xAARRGGBB colours to row.
+template <Format F> inline void storeargbspan(uint8_t* row, int n, const uint32_t* argb) {
     using T = PixelTraits<F>;
-    if (mask) {
-        for (int i = 0; i < n; ++i)
-            if (mask[i]) T::store(row + i * T::bytes, T::fromargb(argb[i]));
-        return;
-    }
     for (int i = 0; i < n; ++i)
         T::store(row + i * T::bytes, T::fromargb(argb[i]));
 }
