@@ -178,10 +178,12 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vert
     const D3DVIEWPORT2* viewport = current_->parameters();
     if (!viewport) return D3DERR_VIEWPORTDATANOTSET;
     if (vertexCount == 0 || (indexed && indexCount == 0)) return D3D_OK;
-    if (!bindrendertarget(targetBinding_)) return DDERR_SURFACELOST;
-    const bool textured = texture_ && bindtexture(texture_.get(), textureBinding_);
+    TargetBinding target;
+    if (!bindrendertarget(target)) return DDERR_SURFACELOST;
+    raster::Texture texture;
+    const bool textured = texture_ && bindtexture(texture_.get(), texture);
     const PipelineState pipeline =
-        resolvepipeline(state_, *viewport, targetBinding_, textured ? &textureBinding_ : nullptr);
+        resolvepipeline(state_, *viewport, target, textured ? &texture : nullptr);
     drawvertices(pipeline, draw_, type, vertexFormat, vertices, vertexCount, indices, indexCount);
     return D3D_OK;
 }

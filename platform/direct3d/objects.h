@@ -115,10 +115,7 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     Viewport* current_ = nullptr;
     ComPtr<IDirect3DTexture2> texture_;
     bool inScene_ = false;
-    // Reused by every draw.
-    TargetBinding targetBinding_;
-    raster::Texture textureBinding_;
-    DrawContext draw_;
+    DrawContext draw_; // reused by every draw
     // The hardware-class device's threads (draw_.bands); software devices draw on the caller.
     std::unique_ptr<BandPool> bands_;
 };
