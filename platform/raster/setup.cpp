@@ -200,12 +200,14 @@ void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fr
     const float* colorWeight = s.perspectiveColor ? w : nullptr;
 
     float r[kSpanMax], g[kSpanMax], b[kSpanMax], a[kSpanMax];
-    fillattribute(base(kR), step(kR), offset, colorWeight, n, r);
-    fillattribute(base(kG), step(kG), offset, colorWeight, n, g);
-    fillattribute(base(kB), step(kB), offset, colorWeight, n, b);
-    fillattribute(base(kA), step(kA), offset, colorWeight, n, a);
-    for (int i = 0; i < n; ++i)
-        f.color[i] = packcolor(r[i], g[i], b[i], a[i]);
+    if (!(p.textured && !p.modulate)) { // a texel that replaces the colour needs none
+        fillattribute(base(kR), step(kR), offset, colorWeight, n, r);
+        fillattribute(base(kG), step(kG), offset, colorWeight, n, g);
+        fillattribute(base(kB), step(kB), offset, colorWeight, n, b);
+        fillattribute(base(kA), step(kA), offset, colorWeight, n, a);
+        for (int i = 0; i < n; ++i)
+            f.color[i] = packcolor(r[i], g[i], b[i], a[i]);
+    }
 
     if (p.specular) {
         fillattribute(base(kSpecR), step(kSpecR), offset, colorWeight, n, r);

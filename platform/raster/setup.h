@@ -51,7 +51,7 @@ bool setuptriangle(const Pipeline&, const Vertex& v0, const Vertex& v1, const Ve
 // False when there are none.
 bool spanextent(const TriangleSetup&, int y, int clipLeft, int clipRight, int& left, int& right);
 
-// Fills f's colour, and specular, texture coordinates and depth as the pipeline uses them, for
+// Fills f's colour, specular, texture coordinates and depth as the pipeline uses them, for
 // the f.n pixels from (x, y) on, which lie in one aligned group of kSpanMax columns.
 void interpolatespan(const TriangleSetup&, const Pipeline&, int x, int y, Fragments& f);
 
