@@ -55,6 +55,7 @@ struct DxObjects {
     ComPtr<IDirectDrawSurface4> primary;    // the visible surface
     ComPtr<IDirectDrawSurface4> backBuffer; // the render target
     ComPtr<IDirectDrawSurface4> zBuffer;    // attached to backBuffer
+    ComPtr<IDirectDrawClipper> clipper; // windowed programs' slot (the primary holds the clipper)
     DriverEntry driver;
     DeviceEntry deviceInfo;
     DisplayMode mode;

@@ -80,6 +80,7 @@ void releasewindowed(DxObjects& dx, Keyboard* keyboard) {
         keyboard->dinput = nullptr;
         keyboard->dinputDevice = nullptr;
     }
+    dx.clipper = nullptr;
     dx.viewport = nullptr;
     dx.device = nullptr;
     dx.zBuffer = nullptr;
@@ -104,6 +105,7 @@ SetupCode walkwinsurfaces(DxObjects& dx, forms::Form& window) {
         forms::setscalemode(window, pixelScale);
         dx.backBuffer = nullptr;
         dx.primary = nullptr;
+        dx.clipper = nullptr;
         setwindowedlevel(dx);
         makewindowsurfaces(dx, window);
         attachclipper(dx, window.hWnd);

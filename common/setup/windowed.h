@@ -34,7 +34,7 @@ ClientRects clientrects(const forms::Form& window);
 void presentwindow(DxObjects& dx, const forms::Form& window);
 
 // The windowed programs' release order after their textures: the keyboard (DirectInput, then
-// the device, no Unacquire; none when keyboard is null), the viewport, device,
+// the device, no Unacquire; none when keyboard is null), the clipper slot, viewport, device,
 // z-buffer, back buffer and primary (spintri: primary first), d3d, dd4, dd.
 void releasewindowed(DxObjects& dx, Keyboard* keyboard);
 
@@ -44,7 +44,7 @@ void releasewindowed(DxObjects& dx, Keyboard* keyboard);
 // accepted. True when no device was accepted (deviceInfo unchanged). Traps nothing.
 bool walkwinselect(DxObjects& dx);
 
-// Scale mode pixels; the old back buffer and primary emptied; normal level;
+// Scale mode pixels; the old back buffer, primary and clipper slot emptied; normal level;
 // primary and client-sized back buffer (not filled); a clipper for the window; and a
 // system-memory z-buffer of the client size attached to the back buffer.
 SetupCode walkwinsurfaces(DxObjects& dx, forms::Form& window);

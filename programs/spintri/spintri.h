@@ -34,7 +34,7 @@ void moved(float time);
 // Clears white, blits the background over the render target, draws the triangle and presents.
 void render();
 
-// Releases the DirectX objects: viewport, device, primary, back buffer, d3d, dd4,
+// Releases the DirectX objects: clipper slot, viewport, device, primary, back buffer, d3d, dd4,
 // dd. The background surface stays until the next set-up replaces it.
 void shutdown();
 

@@ -36,7 +36,7 @@ void moved(float time);
 // Clears black and the z-buffer to 1, draws both rectangles and presents.
 void render();
 
-// Releases the textures, then DirectInput, the keyboard device, the viewport,
+// Releases the textures, then DirectInput, the keyboard device, the clipper slot, viewport,
 // device, z-buffer, back buffer, primary, d3d, dd4 and dd.
 void shutdown();
 
