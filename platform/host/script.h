@@ -1,4 +1,4 @@
-// The event script: keys and window events tied to picture numbers (syntax in docs/host.md).
+// The event script: keys and window events tied to picture numbers (syntax in the README).
 #pragma once
 
 #include "platform/host/keys.h"
