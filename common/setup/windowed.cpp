@@ -67,6 +67,11 @@ ClientRects clientrects(const forms::Form& window) {
                        {0, 0, clientwidth(window), clientheight(window)}};
 }
 
+D3DRECT clearrect(const ClientRects& rects) {
+    const RECT& r = rects.srcRect;
+    return D3DRECT{r.left, r.top, r.right, r.bottom};
+}
+
 void presentwindow(DxObjects& dx, const forms::Form& window) {
     ClientRects rects = clientrects(window);
     DDBLTFX fx{};

@@ -28,6 +28,8 @@ struct ClientRects {
     RECT srcRect;  // {0, 0, client width, client height}: blit source and clear rectangle
 };
 ClientRects clientrects(const forms::Form& window);
+// srcRect as the one rectangle the programs pass to the viewport's Clear2.
+D3DRECT clearrect(const ClientRects& rects);
 
 // Blits dx.backBuffer 1:1 into the client area through the primary. Raises RuntimeError on
 // failure.

@@ -130,8 +130,7 @@ void moved(float time) {
 
 void render() {
     setup::ClientRects rects = setup::clientrects(Form1);
-    D3DRECT clearRect{rects.srcRect.left, rects.srcRect.top, rects.srcRect.right,
-                      rects.srcRect.bottom};
+    D3DRECT clearRect = setup::clearrect(rects);
     check(setup::need(dx.viewport).Clear2(1, &clearRect, D3DCLEAR_TARGET, white, 0, 0));
 
     // The picture stretched over the whole render target, covering the white.

@@ -121,8 +121,7 @@ void renderloop() {
 
 void render() {
     // The client area is both the clear rectangle and the blit's source.
-    const RECT client = setup::clientrects(p.Form1).srcRect;
-    D3DRECT clear{client.left, client.top, client.right, client.bottom};
+    D3DRECT clear = setup::clearrect(setup::clientrects(p.Form1));
     check(setup::need(p.dx.viewport)
               .Clear2(1, &clear, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, forms::RGB(0, 0, 0), 1.0f, 0));
     // The new turn comes after the turns so far.

@@ -150,8 +150,7 @@ void moved(float time) {
 
 void render() {
     setup::ClientRects rects = setup::clientrects(Form5);
-    D3DRECT clearRect{rects.srcRect.left, rects.srcRect.top, rects.srcRect.right,
-                      rects.srcRect.bottom};
+    D3DRECT clearRect = setup::clearrect(rects);
     check(setup::need(dx.viewport)
               .Clear2(1, &clearRect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
 
