@@ -9,11 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
 std::string writefixture(const std::string& name, const std::string& text) {
-    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+    // The process id keeps the files apart when ctest runs the tests side by side.
+    std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name);
     std::ofstream(path) << text;
     return path.string();
 }
