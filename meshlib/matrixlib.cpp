@@ -2,6 +2,7 @@
 #include "meshlib/matrixlib.h"
 
 #include "meshlib/xfile.h"
+#include "platform/win32/regularfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,26 +14,13 @@ namespace {
 MeshBlocks lastMesh;
 
 // Files larger than this are refused before reading: no mesh the library can return comes near.
-constexpr long maxFileBytes = 256L << 20;
+constexpr size_t maxFileBytes = size_t{256} << 20;
 
 std::vector<uint8_t> readwholefile(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) throw XFileError(std::string("cannot open: ") + std::strerror(errno));
     std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        throw XFileError("cannot read (not a regular file)");
-    }
-    if (size > maxFileBytes) {
-        std::fclose(file);
-        throw XFileError("file too large (" + std::to_string(size) + " bytes)");
-    }
-    bytes.resize(size_t(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (got != bytes.size()) throw XFileError("read error");
+    std::string reason;
+    if (!readregularfile(path, maxFileBytes, bytes, reason))
+        throw XFileError("cannot be read: " + reason);
     return bytes;
 }
 

@@ -56,8 +56,10 @@ struct State {
     unsigned generation = 0; // starts so far
 };
 
+// Never destroyed: a program's own static objects release their DirectX objects at exit, after
+// any function-local static, and those releases still reach the windows here.
 State& state() {
-    static State s;
+    static State& s = *new State;
     return s;
 }
 

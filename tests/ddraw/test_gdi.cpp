@@ -6,8 +6,8 @@
 #include "tools/bmpgen/bmpwriter.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +74,7 @@ class GdiTest : public DirectDrawTest {
 };
 
 TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
+    SKIP_WITHOUT_CORPUS("bmp");
     struct Case {
         const char* file;
         int width, height, bits, widthBytes;
@@ -102,6 +103,7 @@ TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
 }
 
 TEST_F(GdiTest, ColourTableOfTheSelectedBitmap) {
+    SKIP_WITHOUT_CORPUS("bmp");
     HBITMAP bitmap = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
     ASSERT_NE(bitmap, nullptr);
     HDC memory = CreateCompatibleDC(nullptr);
@@ -206,6 +208,7 @@ TEST_F(GdiTest, StretchBltSamplesTheNearestPixel) {
 }
 
 TEST_F(GdiTest, BadHandlesAndFilesFailWithoutHarm) {
+    SKIP_WITHOUT_CORPUS("bmp");
     const auto junkdc = reinterpret_cast<HDC>(uintptr_t(0x1234567));
     const auto junkobject = reinterpret_cast<HGDIOBJ>(uintptr_t(0x7654321));
     BITMAP info{};

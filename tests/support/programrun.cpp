@@ -97,6 +97,12 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
     }
     if (waitStatus != -1 && WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
     run.errors = readall(errorsPath);
+    // A sanitizer build reports what it found on standard error; whatever status the test
+    // expects, such a report fails it.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                               "WARNING: ThreadSanitizer", "runtime error:"})
+        if (run.errors.find(report) != std::string::npos)
+            ADD_FAILURE() << program << " reported a fault:\n" << run.errors;
     if (options.capture) {
         for (const auto& entry : fs::directory_iterator(run.captureDir))
             run.pictures.push_back(entry.path().string());
