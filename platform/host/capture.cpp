@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,7 +51,53 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
     return "";
 }
 
+bool writewhole(const std::string& path, const std::string& partial, const uint32_t* xrgb,
+                int width, int height, int pitchInPixels, std::string& error) {
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    std::string failure = writerows(file, xrgb, width, height, pitchInPixels, row);
+    bool ok = failure.empty();
+    if (!ok) error = path + ": " + failure;
+    if (std::fclose(file) != 0 && ok) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(partial.c_str());
+    return ok;
+}
+
+// Set while a picture is being written; a stop signal that arrives meanwhile waits in
+// pendingStop until the picture is complete.
+volatile sig_atomic_t writingPicture = 0;
+volatile sig_atomic_t pendingStop = 0;
+
+// Ends the process by the signal as if it had not been caught (the status says so).
+void stopbysignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void onstopsignal(int signal) {
+    if (writingPicture)
+        pendingStop = signal;
+    else
+        stopbysignal(signal);
+}
+
 } // namespace
+
+void finishpicturesbeforestopping() {
+    std::signal(SIGTERM, onstopsignal);
+    std::signal(SIGINT, onstopsignal);
+}
 
 std::string capturepath(const std::string& dir, int picture) {
     char name[32];
@@ -65,19 +112,13 @@ bool writepng(const std::string& path, const uint32_t* xrgb, int width, int heig
                 std::to_string(height) + ")";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = path + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    std::string failure = writerows(file, xrgb, width, height, pitchInPixels, row);
-    bool ok = failure.empty();
-    if (!ok) error = path + ": " + failure;
-    if (std::fclose(file) != 0 && ok) {
-        error = path + ": cannot be written: " + std::strerror(errno);
-        ok = false;
-    }
+    // Written under a temporary name and renamed when complete, so that path never holds half a
+    // picture, whatever stops the writing.
+    const std::string partial = path + ".part";
+    writingPicture = 1;
+    const bool ok = writewhole(path, partial, xrgb, width, height, pitchInPixels, error);
+    writingPicture = 0;
+    if (pendingStop) stopbysignal(pendingStop);
     return ok;
 }
 

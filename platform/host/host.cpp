@@ -3,6 +3,7 @@
 #include "platform/host/capture.h"
 #include "platform/host/display.h"
 #include "platform/host/textlines.h"
+#include "platform/win32/process.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,7 +52,6 @@ struct State {
     int idleTurns = 0;
     uint32_t steppedMs = 0;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
-    bool captureBroken = false;
     std::function<void(int)> presentObserver;
     unsigned generation = 0; // starts so far
 };
@@ -202,13 +202,14 @@ void endtaps() {
 
 void capture(const uint32_t* xrgb, int width, int height, int pitchInPixels) {
     State& s = state();
-    if (s.settings.captureDir.empty() || s.captureBroken) return;
+    if (s.settings.captureDir.empty()) return;
     if (!s.captureFrames.empty() && !s.captureFrames.count(s.pictures)) return;
     std::string error;
     if (!writepng(capturepath(s.settings.captureDir, s.pictures), xrgb, width, height,
                   pitchInPixels, error)) {
-        printline(error + " (no further pictures are saved)");
-        s.captureBroken = true;
+        // The run was asked for its pictures: one that cannot save them ends.
+        printline(error);
+        std::exit(1);
     }
 }
 
@@ -330,12 +331,14 @@ void startwith(const char* programName, const Settings& settings, const Profile&
 
 void start(const char* programName) {
     state().program = programName ? programName : "program";
+    programfolder(); // a program that cannot tell its own folder stops before anything else
     Settings settings;
     std::string error;
     if (!readsettings(settings, error)) failstart(error, 2);
     Profile profile = loadprofile(settings);
     std::vector<ScriptEvent> script = loadscript(settings);
     if (!settings.headless) openrealdisplay();
+    if (settings.headless) finishpicturesbeforestopping();
     startwith(programName, settings, profile, std::move(script));
 }
 

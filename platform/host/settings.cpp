@@ -1,8 +1,11 @@
 #include "platform/host/settings.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -28,17 +31,35 @@ bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error) {
     return false;
 }
 
+// Whether a file can be made in dir: a probe file is created and removed again, so the answer is
+// the system's, permissions, read-only mounts and full inode tables included.
+bool canwritein(const std::string& dir, std::string& reason) {
+    std::string probe = dir + "/.demo3d-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
 bool readcapturedir(Lookup lookup, std::string& dir, std::string& error) {
     dir = valueof(lookup, "DEMO3D_CAPTURE");
     if (dir.empty()) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) {
-        error = "DEMO3D_CAPTURE: cannot use or create the folder '" + dir + "'" +
-                (ec ? ": " + ec.message() : "");
-        return false;
+    std::error_code made, checked;
+    std::filesystem::create_directories(dir, made);
+    std::string reason;
+    if (!std::filesystem::is_directory(dir, checked)) {
+        // The creation's error is the cause; the check's would only say the folder is missing.
+        const std::error_code& cause = made ? made : checked;
+        reason = cause ? cause.message() : "not a folder";
+    } else if (canwritein(dir, reason)) {
+        return true;
     }
-    return true;
+    error = "DEMO3D_CAPTURE: cannot use or create the folder '" + dir + "': " + reason;
+    return false;
 }
 
 // "step:MS" with MS a whole number from 1 to 2^32-1.
