@@ -1,6 +1,7 @@
 // GDI over bitmaps we write ourselves: BITMAP records, colour tables, BitBlt and StretchBlt onto
 // 16-bit, 32-bit and palettised surfaces, and handles that are not what they should be.
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
 #include "tests/ddraw/corpus.h"
 #include "tests/ddraw/fixture.h"
 #include "tools/bmpgen/bmpwriter.h"
@@ -98,6 +99,32 @@ TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
         EXPECT_EQ(info.bmPlanes, 1);
         EXPECT_EQ(info.bmBitsPixel, c.bits) << c.file;
         EXPECT_EQ(info.bmBits, 0u);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+}
+
+// Row sizes of the widest pictures the loader accepts (2^26 pixels), where width x depth passes
+// 2^31: a record stands in for a 256 MiB file.
+TEST_F(GdiTest, GetObjectRowSizesOfTheWidestBitmaps) {
+    struct Case {
+        int width, bits;
+        LONG widthBytes;
+    } cases[] = {
+        {1 << 26, 32, 1 << 28},
+        {1 << 26, 24, 3 << 26},
+        {(1 << 26) - 1, 32, (1 << 28) - 4},
+        {(1 << 26) + 1, 24, (3 << 26) + 4},
+    };
+    for (const Case& c : cases) {
+        auto record = std::make_unique<gdi::Bitmap>();
+        record->width = c.width;
+        record->height = 1;
+        record->bitsPerPixel = c.bits;
+        HGDIOBJ bitmap = gdi::addbitmap(std::move(record));
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24) << c.width << " x " << c.bits;
+        EXPECT_EQ(info.bmWidth, c.width);
+        EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.width << " x " << c.bits;
         EXPECT_TRUE(DeleteObject(bitmap));
     }
 }
