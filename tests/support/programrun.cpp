@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -46,6 +49,14 @@ std::string readall(const std::string& path) {
     return text.str();
 }
 
+int filecount(const std::string& folder) {
+    std::error_code ec;
+    int count = 0;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 ProgramRun runprogram(const std::string& program, const RunOptions& options) {
@@ -77,6 +88,18 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
             setenv(name.c_str(), value.c_str(), 1);
         FILE* errors = std::freopen(errorsPath.c_str(), "w", stderr);
         (void)errors;
+        if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
+        if (options.fileSizeLimit > 0) {
+            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
+            const rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (options.withoutFileOverride) {
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        }
         if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -84,9 +107,15 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
 
     int waitStatus = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    bool terminated = false;
     while (true) {
         pid_t done = waitpid(child, &waitStatus, WNOHANG);
         if (done == child) break;
+        if (options.stopAfterPictures > 0 && !terminated && options.capture &&
+            filecount(run.captureDir) >= options.stopAfterPictures) {
+            kill(child, options.stopSignal);
+            terminated = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &waitStatus, 0);
@@ -96,6 +125,7 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (waitStatus != -1 && WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
+    if (waitStatus != -1 && WIFSIGNALED(waitStatus)) run.signal = WTERMSIG(waitStatus);
     run.errors = readall(errorsPath);
     // A sanitizer build reports what it found on standard error; whatever status the test
     // expects, such a report fails it.
