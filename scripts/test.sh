@@ -1,7 +1,29 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test.
+# DEMO3D_SANITIZE=address runs the whole suite in an ASan+UBSan build (clang, build-address/);
+# DEMO3D_SANITIZE=thread runs the device's pipeline and band tests in a TSan build
+# (build-thread/). Each sanitizer ends a process with a status of its own (86 ASan and LSan,
+# 87 UBSan, 88 TSan), so a status a test expects can never hide a report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+sanitize=${DEMO3D_SANITIZE:-}
+select=()
+case "$sanitize" in
+    "") ;;
+    address)
+        export ASAN_OPTIONS=exitcode=86:detect_leaks=1
+        export UBSAN_OPTIONS=halt_on_error=1:exitcode=87:print_stacktrace=1
+        ;;
+    thread)
+        export TSAN_OPTIONS=exitcode=88:halt_on_error=1:second_deadlock_stack=1
+        export DEMO3D_TARGET=test_d3d
+        select=(-L device)
+        ;;
+    *)
+        echo "DEMO3D_SANITIZE: '$sanitize' is neither address nor thread" >&2
+        exit 2
+        ;;
+esac
 "$root/scripts/setup.sh"
-cd "${DEMO3D_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j"$(nproc)"
+cd "${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}"
+ctest --output-on-failure -j"$(nproc)" "${select[@]}"

@@ -59,12 +59,6 @@ bool writeinput(const std::string& path, const uint8_t* data, size_t size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The loader's refusals go to standard error; thousands a second would drown the fuzzer's own.
-    if (!std::getenv("FUZZ_BITMAP_VERBOSE")) std::freopen("/dev/null", "w", stderr);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Layer& l = layer();
     if (!writeinput(l.file, data, size)) std::abort();
