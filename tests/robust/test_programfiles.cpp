@@ -19,15 +19,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kTigerroomFiles = {
-    "blue.bmp",   "lake.bmp",     "mauer2.bmp", "mauer3.bmp", "mauer5.bmp",
-    "mauer6.bmp", "Whitrock.bmp", "tiger.bmp",  "tiger.x"};
+const std::vector<std::string> kTigerroomFiles = {"blue.bmp",     "lake.bmp",   "mauer2.bmp",
+                                                  "mauer3.bmp",   "mauer5.bmp", "mauer6.bmp",
+                                                  "Whitrock.bmp", "tiger.bmp",  "tiger.x"};
 
 int linecount(const std::string& text) {
     int lines = 0;
     for (char c : text)
         lines += c == '\n';
     return lines;
+}
+
+// The lines of text without those a sanitizer wrote ("==PID==WARNING: ...").
+std::string withoutsanitizerwarnings(const std::string& text) {
+    std::string kept;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("==", 0) != 0 || line.find("WARNING:") == std::string::npos)
+            kept += line + "\n";
+    }
+    return kept;
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -100,9 +113,10 @@ TEST(ProgramFolder, UnknownFolderStopsTheProgramInsteadOfUsingTheCurrentOne) {
     const ProgramRun run = runprogram("tigerroom", options);
     EXPECT_FALSE(contains(run.errors, "decoy")) << run.errors;
     EXPECT_EQ(run.status, 1) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "tigerroom: cannot find the program's own folder"))
-        << run.errors;
-    EXPECT_EQ(linecount(run.errors), 1) << run.errors;
+    // A sanitizer build adds a warning of its own about the name; the program says one line.
+    EXPECT_EQ(withoutsanitizerwarnings(run.errors),
+              "tigerroom: cannot find the program's own folder (/proc/self/exe: File name too "
+              "long)\n");
     EXPECT_TRUE(run.pictures.empty());
 }
 
@@ -171,9 +185,9 @@ TEST(DataFiles, NonRegularFilesAreRefusedWithoutWaiting) {
         RunOptions options;
         options.folder = folder;
         options.timeoutSeconds = 20;
-        if (setting)
-            options.environment[c.name] = path;
-        if (!setting || std::string(c.name) != "DEMO3D_SCRIPT") options.script = "at 2 tap ESCAPE\n";
+        if (setting) options.environment[c.name] = path;
+        if (!setting || std::string(c.name) != "DEMO3D_SCRIPT")
+            options.script = "at 2 tap ESCAPE\n";
         const ProgramRun run = runprogram("tigerroom", options);
         EXPECT_EQ(run.status, c.status) << run.errors;
         EXPECT_TRUE(contains(run.errors, path)) << run.errors;
