@@ -267,6 +267,63 @@ TEST(XReaderLimits, AcceptsExactly65535VerticesAndRefusesMore) {
     EXPECT_NE(toobig.errorOutput.find("65535"), std::string::npos) << toobig.errorOutput;
 }
 
+// A triangle of three vertices with its last face index, its face's corner count and one child
+// object given.
+std::string trianglewith(int lastIndex, int corners, const std::string& child) {
+    return "xof 0303txt 0032\nMesh {\n3;\n0;0;0;, 1;0;0;, 1;1;0;;\n1;\n" + std::to_string(corners) +
+           ";0,1," + std::to_string(lastIndex) + ";;\n" + child + "\n}\n";
+}
+
+// Every index and count check of the reader, just inside its limit and one past it.
+TEST(XReaderLimits, IndexCountAndSkinWeightChecksHoldAtTheLimitAndOnePast) {
+    const struct {
+        const char* label;
+        std::string file;
+        const char* fault; // nullptr: the file loads
+    } cases[] = {
+        {"face index 2 of 3 vertices", trianglewith(2, 3, ""), nullptr},
+        {"face index 3 of 3 vertices", trianglewith(3, 3, ""), "face index 3 beyond 3 vertices"},
+        {"normal index 1 of 2 normals",
+         trianglewith(2, 3, "MeshNormals { 2; 0;0;1;, 0;0;1;; 1; 3;0,1,1;; }"), nullptr},
+        {"normal index 2 of 2 normals",
+         trianglewith(2, 3, "MeshNormals { 2; 0;0;1;, 0;0;1;; 1; 3;0,1,2;; }"),
+         "normal index 2 beyond 2 normals"},
+        {"skin weight vertex 2 of 3", trianglewith(2, 3, "SkinWeights { \"b\"; 1; 2; 1.0; }"),
+         nullptr},
+        {"skin weight vertex 3 of 3", trianglewith(2, 3, "SkinWeights { \"b\"; 1; 3; 1.0; }"),
+         "skin weight vertex 3 beyond 3 vertices"},
+        {"2 weights in the data of 2",
+         trianglewith(2, 3, "SkinWeights { \"b\"; 2; 0, 1; 0.5, 0.5; }"), nullptr},
+        {"3 weights in the data of 2",
+         trianglewith(2, 3, "SkinWeights { \"b\"; 3; 0, 1; 0.5, 0.5; }"),
+         "declares 3 weights but holds data for 2"},
+        {"3 face corners in the data of 3", trianglewith(2, 3, ""), nullptr},
+        {"4 face corners in the data of 3", trianglewith(2, 4, ""),
+         "declares 4 face corners but holds data for 3"},
+        {"3 texture coordinates in the data of 3",
+         trianglewith(2, 3, "MeshTextureCoords { 3; 0;0;, 1;0;, 1;1;; }"), nullptr},
+        {"4 texture coordinates in the data of 3",
+         trianglewith(2, 3, "MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;; }"),
+         "declares 4 texture coordinates but holds data for 3"},
+        {"2 texture coordinates for 3 vertices",
+         trianglewith(2, 3, "MeshTextureCoords { 2; 0;0;, 1;0;; }"),
+         "2 texture coordinates for 3 vertices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const LoadOutcome outcome = loadxbytes(c.file, "limits.x");
+        if (!c.fault) {
+            EXPECT_EQ(outcome.result, 1.0f) << outcome.errorOutput;
+            EXPECT_EQ(outcome.indices.size(), 3u);
+            continue;
+        }
+        EXPECT_LT(outcome.result, 0);
+        EXPECT_TRUE(outcome.indices.empty());
+        EXPECT_EQ(linecount(outcome.errorOutput), 1) << outcome.errorOutput;
+        EXPECT_NE(outcome.errorOutput.find(c.fault), std::string::npos) << outcome.errorOutput;
+    }
+}
+
 struct BadCase {
     const char* label;
     std::string bytes;
