@@ -62,7 +62,8 @@ float treeline(float u) {
     const int k = static_cast<int>(std::floor(p));
     float top = horizon - 0.012f;
     for (int i = k - 2; i <= k + 2; ++i) {
-        const float centre = i + 0.5f + (hashunit(i, 0, seed + 30) - 0.5f) * 0.8f;
+        const float centre =
+            static_cast<float>(i) + 0.5f + (hashunit(i, 0, seed + 30) - 0.5f) * 0.8f;
         const float tall = 0.015f + 0.045f * hashunit(i, 1, seed + 30);
         const float spread = 1.1f + 0.8f * hashunit(i, 2, seed + 30);
         const float crown =

@@ -24,8 +24,8 @@ BlockSample blockat(float x, float y, float blockWidth, float courseHeight, Offs
     s.course = static_cast<int>(std::floor(y / courseHeight));
     const float shifted = x + courseOffset(s.course);
     s.column = static_cast<int>(std::floor(shifted / blockWidth));
-    const float lx = shifted - s.column * blockWidth;
-    const float ly = y - s.course * courseHeight;
+    const float lx = shifted - static_cast<float>(s.column) * blockWidth;
+    const float ly = y - static_cast<float>(s.course) * courseHeight;
     s.edge = std::min({lx, blockWidth - lx, ly, courseHeight - ly});
     return s;
 }

@@ -1,9 +1,9 @@
-#include "platform/directdraw/convertblit.h"
+#include "platform/convert/convertblit.h"
 
 #include <cstring>
 #include <vector>
 
-namespace ddraw {
+namespace convert {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
     return true;
 }
 
-} // namespace ddraw
+} // namespace convert
