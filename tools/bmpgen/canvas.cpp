@@ -18,7 +18,7 @@ Rgb8 tobytes(Colour c) {
 
 RgbImage paintrgb(int width, int height, const std::function<Colour(float x, float y)>& shade) {
     RgbImage image{width, height, {}};
-    image.pixels.reserve(static_cast<std::size_t>(width) * height);
+    image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.pixels.push_back(
@@ -47,7 +47,7 @@ IndexedImage paintindexed(int width, int height, std::vector<Rgb8> palette,
                           const std::function<float(float x, float y)>& level) {
     IndexedImage image{width, height, std::move(palette), {}};
     const float top = static_cast<float>(image.palette.size() - 1);
-    image.indices.reserve(static_cast<std::size_t>(width) * height);
+    image.indices.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const float t = std::clamp(

@@ -22,7 +22,8 @@ float peaks(float u, std::uint32_t s) {
     float amplitude = 1;
     float total = 0;
     for (int i = 0; i < 5; ++i) {
-        const float crease = 1 - std::abs(2 * valuenoise(u, 0.5f, s + i) - 1);
+        const float crease =
+            1 - std::abs(2 * valuenoise(u, 0.5f, s + static_cast<std::uint32_t>(i)) - 1);
         sum += amplitude * crease * crease;
         total += amplitude;
         u *= 2.1f;
