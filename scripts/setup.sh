@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (when run as root and something is missing), then configures
-# and builds the project into build/. Used by demo.sh and test.sh.
-# DEMO3D_SANITIZE=address or thread configures a clang build with those sanitizers instead, in
-# build-address/ or build-thread/ unless DEMO3D_BUILD_DIR says otherwise; DEMO3D_TARGET builds
-# one target only.
+# and builds the project into build/. Used by demo.sh and test.sh; arguments go to cmake
+# (e.g. -DDEMO3D_WERROR=ON). DEMO3D_SANITIZE=address or thread configures a clang build with
+# those sanitizers instead, in build-address/ or build-thread/ unless DEMO3D_BUILD_DIR says
+# otherwise; DEMO3D_TARGET builds one target only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${DEMO3D_SANITIZE:-}
@@ -12,6 +12,7 @@ build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev)
 missing=()
+packages+=(clang-format) # the format check of scripts/test.sh
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
@@ -31,5 +32,5 @@ if [ -n "$sanitize" ]; then
     configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDEMO3D_SANITIZE="$sanitize"
                 -DDEMO3D_BENCH=OFF)
 fi
-cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
+cmake -S "$root" -B "$build" "${configure[@]}" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)" ${DEMO3D_TARGET:+--target "$DEMO3D_TARGET"}

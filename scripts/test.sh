@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything (production code with warnings as errors), checks that every tracked C++
+# file is laid out as .clang-format says (fix with clang-format -i), and runs every test.
 # DEMO3D_SANITIZE=address runs the whole suite in an ASan+UBSan build (clang, build-address/);
 # DEMO3D_SANITIZE=thread runs the device's pipeline and band tests in a TSan build
 # (build-thread/). Each sanitizer ends a process with a status of its own (86 ASan and LSan,
@@ -24,6 +25,7 @@ case "$sanitize" in
         exit 2
         ;;
 esac
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" -DDEMO3D_WERROR=ON
+git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 -r clang-format --dry-run -Werror)
 cd "${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}"
 ctest --output-on-failure -j"$(nproc)" "${select[@]}"
