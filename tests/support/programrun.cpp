@@ -9,9 +9,9 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <signal.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
