@@ -73,6 +73,11 @@ bool peekheader(const std::vector<uint8_t>& file, BmpHeader& h, std::string& rea
     }
     h.dataOffset = readle(header + 10, 4);
     h.infoSize = readle(header + 14, 4);
+    // The decoder would read a header cut short as zeros and could make a large picture of it.
+    if (file.size() < 14 + uint64_t{h.infoSize}) {
+        reason = "the file is too short for its header";
+        return false;
+    }
     if (h.infoSize == 12 && got >= 22) {
         h.width = readle(header + 18, 2);
         h.height = readle(header + 20, 2);

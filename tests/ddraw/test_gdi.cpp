@@ -209,6 +209,44 @@ TEST_F(GdiTest, RunLengthBitmapsTooSmallForTheirSizeAreRefused) {
     }
 }
 
+// A file that ends inside the header it declares is refused: the decoder would read the rest as
+// zeros, and a few bytes could declare a picture of 2^26 pixels.
+TEST_F(GdiTest, BitmapsCutInsideTheirHeaderAreRefused) {
+    const std::vector<uint8_t> whole = encodeindexed(smallindexed());
+    auto cut = [&](size_t bytes) {
+        return std::vector<uint8_t>(whole.begin(), whole.begin() + long(bytes));
+    };
+    // 31 bytes: 256895 x 256 at 4 bits, its compression field cut off.
+    const std::vector<uint8_t> wide = {0x42, 0x4d, 0xe6, 0xf1, 0xce, 0xdd, 0, 0,    0,    3, 0,
+                                       0,    0,    0,    0x28, 0,    0,    0, 0x7f, 0xeb, 3, 0,
+                                       0,    1,    0,    0,    0x32, 0,    4, 0,    2};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"whole", whole, true},
+        {"cut before the compression", cut(30), false},
+        {"cut one byte short of the header", cut(53), false},
+        {"a wide picture in 31 bytes", wide, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writefile("demo3d_cut.bmp", c.bytes);
+        testing::internal::CaptureStderr();
+        HBITMAP bitmap = load(path);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bitmap != nullptr, c.loads) << errors;
+        if (bitmap) {
+            EXPECT_TRUE(DeleteObject(bitmap));
+        } else {
+            EXPECT_NE(errors.find(path + ": the file is too short for its header"),
+                      std::string::npos)
+                << errors;
+        }
+    }
+}
+
 TEST_F(GdiTest, ColourTableOfTheSelectedBitmap) {
     SKIP_WITHOUT_CORPUS("bmp");
     HBITMAP bitmap = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
