@@ -3,7 +3,7 @@
 #                        every program reads its files from its own folder
 #   P/bin/demo3d-NAME    a relative symbolic link to the program (it still finds its folder)
 #   P/share/applications/demo3d-NAME.desktop, P/share/icons/hicolor/SxS/apps/demo3d-NAME.png
-#   P/share/doc/demo3d/  the README and the licence
+#   P/share/doc/demo3d/  the README with its pictures, and the licence
 # Tests, benchmarks and the build's own tools are not installed.
 
 set(DEMO3D_PROGRAMS flattri litscene cubewalk tigerroom spintri walkwin tigerview)
@@ -24,6 +24,8 @@ endif()
 get_property(demo3d_data_files GLOBAL PROPERTY DEMO3D_DATA_FILES)
 install(FILES ${demo3d_data_files} DESTINATION ${DEMO3D_PROGRAM_DIR})
 install(FILES README.md LICENSE DESTINATION share/doc/demo3d)
+# The README's pictures, at the same place relative to it.
+install(DIRECTORY docs/gallery DESTINATION share/doc/demo3d/docs)
 
 # The one-line description of a program: its "what it shows" cell in the README's table.
 function(demo3d_readme_description name out)
