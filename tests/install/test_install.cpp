@@ -226,15 +226,19 @@ TEST(Package, ListsTheInstallationsFilesUnderUsr) {
 TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
     std::string package = packagepath();
     ASSERT_FALSE(package.empty()) << "no package: run the install_stage test";
-    CommandRun fields =
-        runcommand("dpkg-deb -f " + shellquoted(package) + " Package Architecture Section Depends");
-    ASSERT_EQ(fields.status, 0) << fields.output;
+    CommandRun info = runcommand("dpkg-deb -I " + shellquoted(package));
+    ASSERT_EQ(info.status, 0) << info.output;
     CommandRun architecture = runcommand("dpkg --print-architecture");
-    EXPECT_NE(fields.output.find("Package: demo3d\n"), std::string::npos) << fields.output;
-    EXPECT_NE(fields.output.find("Architecture: " + architecture.output), std::string::npos)
-        << fields.output;
-    EXPECT_NE(fields.output.find("Section: games\n"), std::string::npos) << fields.output;
-    std::string depends = fields.output.substr(fields.output.find("Depends:"));
+    std::string machine = architecture.output.substr(0, architecture.output.find('\n'));
+    const std::vector<std::string> fields = {"Package: demo3d", "Architecture: " + machine,
+                                             "Section: games", "Version: 1.0.0"};
+    for (const std::string& field : fields)
+        EXPECT_NE(info.output.find("\n " + field + "\n"), std::string::npos) << field << " not in\n"
+                                                                             << info.output;
+    size_t dependsAt = info.output.find("\n Depends: ");
+    ASSERT_NE(dependsAt, std::string::npos) << info.output;
+    std::string depends =
+        info.output.substr(dependsAt, info.output.find('\n', dependsAt + 1) - dependsAt + 1);
 
     // The packages that hold the shared libraries the unpacked programs and libMatrix.so need.
     std::string folder = unpackedpackage() + "/usr/lib/demo3d";
