@@ -65,12 +65,13 @@ foreach(name IN LISTS demo3d_installed)
   set(DEMO3D_LAUNCHER @DEMO3D_LAUNCHER@) # kept for the install step to fill in
   configure_file(${CMAKE_SOURCE_DIR}/cmake/menuentry.desktop.in
                  ${CMAKE_BINARY_DIR}/menu/demo3d-${name}.desktop.in @ONLY)
+  # Each destination configures its own copy, so installs into two places may run at once.
   install(CODE "
     set(DEMO3D_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/bin/demo3d-${name}\")
-    configure_file(\"${CMAKE_BINARY_DIR}/menu/demo3d-${name}.desktop.in\"
-                   \"${CMAKE_BINARY_DIR}/menu/demo3d-${name}.desktop\" @ONLY)
-    file(INSTALL \"${CMAKE_BINARY_DIR}/menu/demo3d-${name}.desktop\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\")")
+    string(MD5 demo3d_destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(demo3d_entry \"${CMAKE_BINARY_DIR}/menu/\${demo3d_destination}/demo3d-${name}.desktop\")
+    configure_file(\"${CMAKE_BINARY_DIR}/menu/demo3d-${name}.desktop.in\" \"\${demo3d_entry}\" @ONLY)
+    file(INSTALL \"\${demo3d_entry}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\")")
 
   # The icons: the program's first picture, captured headless and scaled.
   set(outputs "")
