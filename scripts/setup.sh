@@ -9,7 +9,7 @@ build=${DEMO3D_BUILD_DIR:-$root/build}
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev)
 missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
-packages+=(dpkg-dev file desktop-file-utils) # the Debian package and the menu entries' checks
+packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -2,10 +2,10 @@
 // pictures again, and the README shows every one of them.
 #include "command.h"
 #include "programrun.h"
+#include "windowedrun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,21 +20,6 @@ namespace {
 const std::vector<std::string> kPrograms = {"flattri", "litscene", "cubewalk", "tigerroom",
                                             "spintri", "walkwin",  "tigerview"};
 const std::string kSource = DEMO3D_SOURCE_DIR;
-
-// How two pictures of the same size differ: pixels off by more than a few levels in some
-// channel, as a fraction of all pixels.
-double fractionoff(const Picture& a, const Picture& b, int levels) {
-    long off = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-        for (int shift : {0, 8, 16}) {
-            int difference = int(a.rgb[i] >> shift & 0xFF) - int(b.rgb[i] >> shift & 0xFF);
-            if (std::abs(difference) > levels) {
-                ++off;
-                break;
-            }
-        }
-    return a.rgb.empty() ? 1.0 : double(off) / double(a.rgb.size());
-}
 
 TEST(Gallery, TheScriptRendersTheCommittedPicturesAgain) {
     std::string out = makefolder("demo3d-gallery");
@@ -51,7 +36,8 @@ TEST(Gallery, TheScriptRendersTheCommittedPicturesAgain) {
         ASSERT_EQ(rendered.width, committed.width);
         ASSERT_EQ(rendered.height, committed.height);
         // A rounding step in the renderer may move an edge pixel; a changed picture moves many.
-        EXPECT_LE(fractionoff(rendered, committed, 8), 0.002)
+        long allowed = long(committed.rgb.size()) / 500; // 0.2 %
+        EXPECT_LE(countfar(rendered, committed, 8), allowed)
             << "docs/gallery/" << program << ".png is stale: run scripts/gallery.sh";
     }
 }

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -124,6 +128,39 @@ Picture firstpicture(const std::string& program, const std::string& folder) {
     return run.pictures.empty() ? Picture{} : picturenumber(run, 1);
 }
 
+// An X server of our own (Xvfb), for runs with a real window; stopped by its pid.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    std::string name; // ":N", or "" when it did not start
+
+    VirtualDisplay() {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(pipeEnds[0]);
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, STDERR_FILENO); // its notes on busy display numbers
+            std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        std::string number;
+        char c = 0;
+        while (pid > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeEnds[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
 TEST(InstallTree, HoldsTheProgramsTheirFilesTheMenuAndTheDocsAndNothingElse) {
     ASSERT_TRUE(fs::is_directory(installed(""))) << "no installation: run the install_stage test";
     EXPECT_EQ(filesunder(installed("")), expectedfiles());
@@ -164,6 +201,25 @@ TEST(InstallTree, MenuEntriesValidateAndRunTheLaunchers) {
         EXPECT_NE(readme.substr(row, readme.find('\n', row) - row).find("| " + comment + " |"),
                   std::string::npos)
             << comment;
+    }
+}
+
+TEST(InstallTree, EveryMenuEntryStartsItsProgramOnADisplay) {
+    // What the menu does: run the entry's Exec (here under the DESTDIR) with a display and no
+    // headless mode; each program opens its window, draws and ends on its script's Escape.
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    for (const std::string& program : kPrograms) {
+        SCOPED_TRACE(program);
+        auto keys = desktopentry(installed("share/applications/demo3d-" + program + ".desktop"));
+        fs::path launcher = stage("root") + keys["Exec"];
+        RunOptions options;
+        options.script = kFirstPicture;
+        options.folder = launcher.parent_path().string();
+        options.environment = {{"DEMO3D_HEADLESS", "0"}, {"DISPLAY", display.name}};
+        ProgramRun run = runprogram(launcher.filename().string(), options);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.pictures.size(), 1u) << run.errors;
     }
 }
 
