@@ -1,8 +1,7 @@
 // The installation as a user gets it: `cmake --install` under a DESTDIR, and the Debian package
 // unpacked with dpkg-deb. Every installed program runs from its launcher and draws the build's
 // first picture; the menu entries validate and start their programs on a display; the icons show
-// the first picture; the package lists
-// the same files and depends on what the programs link.
+// the first picture; the package lists the same files and depends on what the programs link.
 #include "command.h"
 #include "programrun.h"
 
