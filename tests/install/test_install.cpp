@@ -80,16 +80,22 @@ std::string packagepath() {
     return {};
 }
 
-// The package unpacked once per test process into a fresh folder (dpkg-deb -x).
-const std::string& unpackedpackage() {
-    static const std::string folder = [] {
-        std::string unpacked = makefolder("demo3d-unpacked");
+// The package unpacked once per test process into a fresh folder (dpkg-deb -x), removed when
+// the process ends.
+struct UnpackedPackage {
+    std::string folder = makefolder("demo3d-unpacked");
+
+    UnpackedPackage() {
         CommandRun run =
-            runcommand("dpkg-deb -x " + shellquoted(packagepath()) + " " + shellquoted(unpacked));
+            runcommand("dpkg-deb -x " + shellquoted(packagepath()) + " " + shellquoted(folder));
         EXPECT_EQ(run.status, 0) << run.output;
-        return unpacked;
-    }();
-    return folder;
+    }
+    ~UnpackedPackage() { fs::remove_all(folder); }
+};
+
+const std::string& unpackedpackage() {
+    static const UnpackedPackage package;
+    return package.folder;
 }
 
 // A menu entry's keys and values (one [Desktop Entry] group, as ours have).
