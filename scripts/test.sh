@@ -3,8 +3,9 @@
 # file is laid out as .clang-format says (fix with clang-format -i), and runs every test.
 # DEMO3D_SANITIZE=address runs the whole suite in an ASan+UBSan build (clang, build-address/);
 # DEMO3D_SANITIZE=thread runs the device's pipeline and band tests in a TSan build
-# (build-thread/). Each sanitizer ends a process with a status of its own (86 ASan and LSan,
-# 87 UBSan, 88 TSan), so a status a test expects can never hide a report.
+# (build-thread/). A sanitizer ends a process with a status of its own (86 for ASan, LeakSanitizer
+# and UBSan, which share it in one process; 88 for TSan), so a status a test expects can never
+# hide a report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${DEMO3D_SANITIZE:-}
@@ -13,7 +14,7 @@ case "$sanitize" in
     "") ;;
     address)
         export ASAN_OPTIONS=exitcode=86:detect_leaks=1
-        export UBSAN_OPTIONS=halt_on_error=1:exitcode=87:print_stacktrace=1
+        export UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1
         ;;
     thread)
         export TSAN_OPTIONS=exitcode=88:halt_on_error=1:second_deadlock_stack=1
