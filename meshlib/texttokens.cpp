@@ -27,12 +27,38 @@ struct TextCursor {
 bool isdigit(char c) {
     return c >= '0' && c <= '9';
 }
-bool isnamestart(char c) {
+// Exporters put all sorts of characters into names ("x3ds_Gound8&2"), so a name runs over every
+// printable character that is no blank, no delimiter and no comment start; control bytes are
+// never part of one.
+bool isdelimiter(char c) {
+    switch (c) {
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case ',':
+    case ';':
+    case '"':
+        return true;
+    default:
+        return false;
+    }
+}
+bool isnamechar(char c) {
+    unsigned code = static_cast<unsigned char>(c);
+    return code > ' ' && code != 127 && c != '#' && !isdelimiter(c);
+}
+bool isletter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
 }
-bool isnamechar(char c) {
-    return isnamestart(c) || isdigit(c) || c == '-' || c == '.';
+// '.' opens the "[...]" of open templates, so it starts no name.
+bool isnamestart(char c) {
+    return isnamechar(c) && c != '.';
 }
 bool startsnumber(const TextCursor& c) {
     size_t i = (c.peek() == '-' || c.peek() == '+') ? 1 : 0;
@@ -45,9 +71,9 @@ void skipline(TextCursor& c) {
         ++c.at;
 }
 
-void readname(TextCursor& c) {
-    size_t start = c.at;
-    while (!c.done() && isnamechar(c.peek()))
+// A name ends at a delimiter, a blank or a "//" comment.
+void readname(TextCursor& c, size_t start) {
+    while (!c.done() && isnamechar(c.peek()) && !(c.peek() == '/' && c.peek(1) == '/'))
         ++c.at;
     std::string_view word = c.text.substr(start, c.at - start);
     c.emit(word == "template" ? TokenKind::Template : TokenKind::Name, start);
@@ -96,7 +122,16 @@ void readnumber(TextCursor& c) {
         while (isdigit(c.peek()))
             ++c.at;
     }
-    if (isnamestart(c.peek()) || c.peek() == '#')
+    // Plain digits running on into a name ("294_screen", "01_part") make a name. A letter right
+    // after anything else (a sign, a point, an exponent) makes a malformed number.
+    char after = c.peek();
+    bool plainDigits = !isFloat && isdigit(c.text[start]);
+    if (plainDigits && isnamechar(after) && after != '.' && after != '-' && after != '+' &&
+        !(after == '/' && c.peek(1) == '/')) {
+        readname(c, start);
+        return;
+    }
+    if (isletter(after) || after == '#')
         c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) + "\"");
     // from_chars takes no leading '+'.
     size_t digits = c.text[start] == '+' ? start + 1 : start;
@@ -161,7 +196,7 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
         } else if (startsnumber(c)) {
             readnumber(c);
         } else if (isnamestart(ch)) {
-            readname(c);
+            readname(c, c.at);
         } else {
             readpunctuation(c);
         }

@@ -136,6 +136,16 @@ DataObject parseobject(Parser& p, int depth) {
     return object;
 }
 
+// Some exporters close the file with one '}' too many: after the last object, nothing but
+// closing braces (and separators) is left, so nothing can be misread.
+bool onlysurplusbracesleft(const Parser& p) {
+    for (size_t i = p.at; i < p.list.tokens.size(); ++i) {
+        TokenKind kind = p.list.tokens[i].kind;
+        if (kind != TokenKind::CloseBrace && kind != TokenKind::Separator) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
@@ -149,6 +159,9 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
             skiptemplate(p);
         } else if (startsobject(p)) {
             objects.push_back(parseobject(p, 0));
+        } else if (t.kind == TokenKind::CloseBrace && !objects.empty() &&
+                   onlysurplusbracesleft(p)) {
+            break;
         } else {
             p.fail(t.position,
                    std::string("unexpected ") + tokenname(t.kind) +
