@@ -1,6 +1,6 @@
 // Tokens of the binary format: a stream of little-endian 16-bit token codes, some followed by
-// their data. Integer and float lists are spread into one token per value, so the parser sees the
-// same flat list of numbers as in the text format.
+// their data. An integer or float list stays one token whose text is its values, read where they
+// are used; separators make no tokens, as in the text format.
 #include "meshlib/xfile.h"
 
 #include <cstring>
@@ -53,19 +53,6 @@ struct BinaryCursor {
         at += width;
         return value;
     }
-    double readfloat(int floatBits) {
-        if (floatBits == 64) {
-            uint64_t bits = read(4);
-            bits |= uint64_t(read(4)) << 32;
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            return value;
-        }
-        uint32_t bits = read(4);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
     void emit(TokenKind kind, size_t tokenStart, double number = 0, std::string_view text = {}) {
         out.tokens.push_back({kind, position(tokenStart), number, text});
     }
@@ -81,11 +68,16 @@ size_t readcount(BinaryCursor& c, size_t tokenStart, size_t elementBytes, const 
     return count;
 }
 
-std::string_view readtext(BinaryCursor& c, size_t tokenStart, const char* what) {
-    size_t length = readcount(c, tokenStart, 1, what);
-    std::string_view text(reinterpret_cast<const char*>(c.bytes.data() + c.at), length);
-    c.at += length;
+// The next count * elementBytes bytes, as text.
+std::string_view readbytes(BinaryCursor& c, size_t count, size_t elementBytes) {
+    std::string_view text(reinterpret_cast<const char*>(c.bytes.data() + c.at),
+                          count * elementBytes);
+    c.at += text.size();
     return text;
+}
+
+std::string_view readtext(BinaryCursor& c, size_t tokenStart, const char* what) {
+    return readbytes(c, readcount(c, tokenStart, 1, what), 1);
 }
 
 void readtoken(BinaryCursor& c, int floatBits) {
@@ -115,14 +107,13 @@ void readtoken(BinaryCursor& c, int floatBits) {
         return;
     case tokenIntegerList: {
         size_t count = readcount(c, start, 4, "integer list");
-        for (size_t i = 0; i < count; ++i)
-            c.emit(TokenKind::Integer, start, c.read(4));
+        c.emit(TokenKind::IntegerList, start, 0, readbytes(c, count, 4));
         return;
     }
     case tokenFloatList: {
-        size_t count = readcount(c, start, size_t(floatBits / 8), "float list");
-        for (size_t i = 0; i < count; ++i)
-            c.emit(TokenKind::Float, start, c.readfloat(floatBits));
+        size_t width = size_t(floatBits / 8);
+        size_t count = readcount(c, start, width, "float list");
+        c.emit(TokenKind::FloatList, start, 0, readbytes(c, count, width));
         return;
     }
     case tokenOpenBrace:
@@ -133,7 +124,6 @@ void readtoken(BinaryCursor& c, int floatBits) {
         return;
     case tokenComma:
     case tokenSemicolon:
-        c.emit(TokenKind::Separator, start);
         return;
     case tokenTemplate:
         c.emit(TokenKind::Template, start);
@@ -162,6 +152,7 @@ void readtoken(BinaryCursor& c, int floatBits) {
 TokenList tokenizebinary(ByteSpan body, int floatBits, uint32_t baseOffset) {
     TokenList list;
     list.positionsAreLines = false;
+    list.floatBits = floatBits;
     BinaryCursor c{body, 0, baseOffset, list};
     while (c.remaining() > 0)
         readtoken(c, floatBits);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <set>
 #include <strings.h>
-#include <unordered_map>
 
 namespace {
 
@@ -32,54 +31,88 @@ std::string wholenumber(double value) {
     return text;
 }
 
-// Reads an object's data tokens in order, checking kinds, counts and index ranges.
+// One value of an object's data: an Integer, Float or String token, or one element of a list.
+struct Value {
+    TokenKind kind;
+    uint32_t position;
+    double number;
+};
+
+// Reads an object's data values in order, checking kinds, counts and index ranges.
 struct DataReader {
     const DataObject& object;
     const TokenList& list;
-    size_t at = 0;
+    size_t run = 0;      // in object.data
+    uint32_t token = 0;  // in list.tokens
+    size_t element = 0;  // in the token, when it is a list
+    size_t consumed = 0; // values read so far
 
-    size_t remaining() const { return object.data.size() - at; }
+    DataReader(const DataObject& o, const TokenList& l) : object(o), list(l) {
+        if (!object.data.empty()) token = object.data[0].first;
+    }
+
+    bool atend() const { return consumed >= object.valueCount; }
+    size_t remaining() const { return object.valueCount - consumed; }
+    Value current() const {
+        const Token& t = list.tokens[token];
+        switch (t.kind) {
+        case TokenKind::IntegerList:
+            return {TokenKind::Integer, t.position, listvalue(list, t, element)};
+        case TokenKind::FloatList:
+            return {TokenKind::Float, t.position, listvalue(list, t, element)};
+        default:
+            return {t.kind, t.position, t.number};
+        }
+    }
+    void advance() {
+        ++consumed;
+        const Token& t = list.tokens[token];
+        if ((t.kind == TokenKind::IntegerList || t.kind == TokenKind::FloatList) &&
+            ++element < valuecount(list, t))
+            return;
+        element = 0;
+        if (++token == object.data[run].end && run + 1 < object.data.size())
+            token = object.data[++run].first;
+    }
     [[noreturn]] void fail(const std::string& what) const {
-        uint32_t position = at < object.data.size() ? object.data[at].position
-                            : object.data.empty()   ? object.position
-                                                    : object.data.back().position;
+        uint32_t position = !atend() ? current().position
+                            : object.data.empty()
+                                ? object.position
+                                : list.tokens[object.data.back().end - 1].position;
         throw XFileError(describeposition(list, position) + ": " + what);
     }
-    // The next token, left unconsumed, so that a fault names its line.
-    const Token& peek(const char* what) const {
-        if (at >= object.data.size()) fail(std::string(object.type) + " ends before its " + what);
-        return object.data[at];
-    }
-    const Token& next(const char* what) {
-        const Token& t = peek(what);
-        ++at;
-        return t;
+    // The next value, left unread, so that a fault names its line.
+    Value peek(const char* what) const {
+        if (atend()) fail(std::string(object.type) + " ends before its " + what);
+        return current();
     }
     double readnumber(const char* what) {
-        const Token& t = peek(what);
-        if (t.kind != TokenKind::Integer && t.kind != TokenKind::Float)
+        Value v = peek(what);
+        if (v.kind != TokenKind::Integer && v.kind != TokenKind::Float)
             fail(std::string("expected a number for ") + what);
-        return next(what).number;
+        advance();
+        return v.number;
     }
     uint32_t readinteger(const char* what) {
-        const Token& t = peek(what);
-        if (t.kind != TokenKind::Integer || t.number < 0 || t.number > double(UINT32_MAX))
+        Value v = peek(what);
+        if (v.kind != TokenKind::Integer || v.number < 0 || v.number > double(UINT32_MAX))
             fail(std::string("expected a non-negative integer for ") + what);
-        return uint32_t(next(what).number);
+        advance();
+        return uint32_t(v.number);
     }
-    // A count of items of tokensPerItem tokens each, checked against the data that is left
+    // A count of items of valuesPerItem values each, checked against the data that is left
     // before anybody allocates for it.
-    size_t readcount(const char* what, size_t tokensPerItem) {
+    size_t readcount(const char* what, size_t valuesPerItem) {
         size_t count = readinteger(what);
-        if (count > remaining() / tokensPerItem)
+        if (count > remaining() / valuesPerItem)
             fail(std::string(object.type) + " declares " + std::to_string(count) + " " + what +
-                 " but holds data for " + std::to_string(remaining() / tokensPerItem));
+                 " but holds data for " + std::to_string(remaining() / valuesPerItem));
         return count;
     }
     uint32_t readindex(const char* what, size_t limit, const char* of) {
-        const Token& t = peek(what);
-        if (t.kind == TokenKind::Integer && t.number >= double(limit))
-            fail(std::string(what) + " " + wholenumber(t.number) + " beyond " +
+        Value v = peek(what);
+        if (v.kind == TokenKind::Integer && v.number >= double(limit))
+            fail(std::string(what) + " " + wholenumber(v.number) + " beyond " +
                  std::to_string(limit) + " " + of);
         return readinteger(what);
     }
@@ -106,6 +139,7 @@ FaceList readfaces(DataReader& r, const char* what, size_t limit, const char* of
     size_t count = r.readcount("faces", 1);
     faces.firstCorner.reserve(count + 1);
     faces.firstCorner.push_back(0);
+    faces.corners.reserve(std::min(r.remaining(), 3 * count));
     for (size_t f = 0; f < count; ++f) {
         size_t corners = r.readcount("face corners", 1);
         for (size_t c = 0; c < corners; ++c)
@@ -154,7 +188,7 @@ void checkskinweights(const DataObject& object, const TokenList& list, const XMe
     DataReader r{object, list};
     if (r.peek("frame name").kind != TokenKind::String)
         r.fail("expected the frame name of SkinWeights");
-    r.next("frame name");
+    r.advance();
     size_t count = r.readcount("weights", 2);
     for (size_t i = 0; i < count; ++i)
         r.readindex("skin weight vertex", mesh.positions.size(), "vertices");
@@ -258,20 +292,31 @@ std::vector<Vec3> facenormalsperposition(const XMesh& mesh) {
     return sums;
 }
 
+constexpr uint32_t noVertex = UINT32_MAX;
+
 struct MeshAppender {
     const XMesh& mesh;
     const Transform& transform;
     NormalTransform normals;
     std::vector<Vec3> derivedNormals;
     MeshBlocks& out;
-    std::unordered_map<uint64_t, uint16_t> cornerVertex;
     const DataObject& object;
     const TokenList& list;
+    // The output vertices made from each position, as a chain: the first one per position, then
+    // per vertex (counted from this mesh's first) the next with the same position and its normal.
+    std::vector<uint32_t> firstVertexOf;
+    std::vector<uint32_t> nextVertex;
+    std::vector<uint32_t> normalOfVertex;
+    size_t firstVertex;
+
+    MeshAppender(const XMesh& m, const Transform& t, MeshBlocks& o, const DataObject& obj,
+                 const TokenList& l)
+        : mesh(m), transform(t), normals(normaltransform(t)), out(o), object(obj), list(l),
+          firstVertexOf(m.positions.size(), noVertex), firstVertex(o.vertices.size()) {}
 
     uint16_t vertexfor(uint32_t position, uint32_t normal) {
-        uint64_t key = (uint64_t(normal) << 32) | position;
-        auto found = cornerVertex.find(key);
-        if (found != cornerVertex.end()) return found->second;
+        for (uint32_t v = firstVertexOf[position]; v != noVertex; v = nextVertex[v])
+            if (normalOfVertex[v] == normal) return uint16_t(firstVertex + v);
         if (out.vertices.size() >= maxMeshVertices)
             throw XFileError(describeposition(list, object.position) +
                              ": the mesh needs more than " + std::to_string(maxMeshVertices) +
@@ -283,10 +328,12 @@ struct MeshAppender {
                     float(n[1]), float(n[2]), 0,           0};
         if (!mesh.texcoords.empty())
             v.tu = mesh.texcoords[position][0], v.tv = mesh.texcoords[position][1];
-        uint16_t index = uint16_t(out.vertices.size());
+        uint32_t made = uint32_t(out.vertices.size() - firstVertex);
+        nextVertex.push_back(firstVertexOf[position]);
+        normalOfVertex.push_back(normal);
+        firstVertexOf[position] = made;
         out.vertices.push_back(v);
-        cornerVertex.emplace(key, index);
-        return index;
+        return uint16_t(out.vertices.size() - 1);
     }
 
     void appendface(size_t f) {
@@ -313,11 +360,16 @@ struct MeshAppender {
 void appendmesh(const DataObject& object, const TokenList& list, const Transform& transform,
                 MeshBlocks& out) {
     XMesh mesh = readmesh(object, list);
-    MeshAppender appender{mesh, transform, normaltransform(transform), {}, out, {}, object, list};
+    MeshAppender appender(mesh, transform, out, object, list);
     if (mesh.normalFaces.firstCorner.empty())
         appender.derivedNormals = facenormalsperposition(mesh);
+    appender.nextVertex.reserve(mesh.positions.size());
+    appender.normalOfVertex.reserve(mesh.positions.size());
+    out.vertices.reserve(out.vertices.size() + mesh.positions.size());
+    out.indices.reserve(out.indices.size() + 3 * mesh.faces.size());
     for (size_t f = 0; f < mesh.faces.size(); ++f)
         appender.appendface(f);
+    ++out.meshes;
 }
 
 struct SceneWalk {
@@ -332,6 +384,7 @@ struct SceneWalk {
     }
 
     void walkframe(const DataObject& frame, const Transform& parent) {
+        ++out.frames;
         Transform world = parent;
         for (const DataObject& child : frame.children)
             if (typeis(child, "FrameTransformMatrix")) {

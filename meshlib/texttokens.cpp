@@ -1,5 +1,5 @@
-// Tokens of the text format: names, quoted strings, numbers, <GUID>s, braces and separators;
-// "//" and "#" start comments that run to the end of the line.
+// Tokens of the text format: names, quoted strings, numbers, <GUID>s and braces; separators are
+// skipped like blanks; "//" and "#" start comments that run to the end of the line.
 #include "meshlib/xfile.h"
 
 #include <charconv>
@@ -65,10 +65,13 @@ bool startsnumber(const TextCursor& c) {
     if (c.peek(i) == '.') ++i;
     return isdigit(c.peek(i));
 }
+bool startscomment(const TextCursor& c) {
+    return c.peek() == '#' || (c.peek() == '/' && c.peek(1) == '/');
+}
 
 void skipline(TextCursor& c) {
-    while (!c.done() && c.peek() != '\n')
-        ++c.at;
+    size_t end = c.text.find('\n', c.at);
+    c.at = end == std::string_view::npos ? c.text.size() : end;
 }
 
 // A name ends at a delimiter, a blank or a "//" comment.
@@ -103,21 +106,61 @@ void readguid(TextCursor& c) {
     c.emit(TokenKind::Guid, start);
 }
 
+// Exact powers of ten as doubles.
+constexpr double exactpowersoften[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int maxExactDigits = 15; // any integer of 15 digits is exact in a double
+
+// The digits of a number as read: the integer they make without the point, how many there are
+// and how many follow the point.
+struct Decimal {
+    uint64_t digits = 0;
+    int count = 0;
+    int afterPoint = 0;
+    bool hasExponent = false;
+};
+
+void readdigits(TextCursor& c, Decimal& d, bool afterPoint) {
+    while (!c.done() && isdigit(c.text[c.at])) {
+        d.digits = d.digits * 10 + uint64_t(c.text[c.at] - '0');
+        ++d.count;
+        d.afterPoint += afterPoint;
+        ++c.at;
+    }
+}
+
+// The value of text[start, c.at). Plain decimals of up to 15 digits are one exact division,
+// which rounds as a full conversion does; anything else goes to from_chars.
+double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
+    if (!d.hasExponent && d.count <= maxExactDigits) {
+        double value = double(d.digits) / exactpowersoften[d.afterPoint];
+        return c.text[start] == '-' ? -value : value;
+    }
+    // from_chars takes no leading '+'.
+    size_t from = c.text[start] == '+' ? start + 1 : start;
+    double value = 0;
+    auto [end, error] = std::from_chars(c.text.data() + from, c.text.data() + c.at, value);
+    if (error != std::errc() || end != c.text.data() + c.at)
+        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start)) + "\"");
+    return value;
+}
+
 void readnumber(TextCursor& c) {
     size_t start = c.at;
+    Decimal d;
     bool isFloat = false;
     if (c.peek() == '-' || c.peek() == '+') ++c.at;
-    while (isdigit(c.peek()))
-        ++c.at;
+    readdigits(c, d, false);
     if (c.peek() == '.') {
         isFloat = true;
         ++c.at;
-        while (isdigit(c.peek()))
-            ++c.at;
+        readdigits(c, d, true);
     }
     if ((c.peek() == 'e' || c.peek() == 'E') &&
         (isdigit(c.peek(1)) || ((c.peek(1) == '-' || c.peek(1) == '+') && isdigit(c.peek(2))))) {
         isFloat = true;
+        d.hasExponent = true;
         c.at += 2;
         while (isdigit(c.peek()))
             ++c.at;
@@ -125,21 +168,18 @@ void readnumber(TextCursor& c) {
     // Plain digits running on into a name ("294_screen", "01_part") make a name. A letter right
     // after anything else (a sign, a point, an exponent) makes a malformed number.
     char after = c.peek();
-    bool plainDigits = !isFloat && isdigit(c.text[start]);
-    if (plainDigits && isnamechar(after) && after != '.' && after != '-' && after != '+' &&
-        !(after == '/' && c.peek(1) == '/')) {
-        readname(c, start);
-        return;
+    if (static_cast<unsigned char>(after) > ' ' && !isdelimiter(after)) {
+        bool plainDigits = !isFloat && isdigit(c.text[start]);
+        if (plainDigits && isnamechar(after) && after != '.' && after != '-' && after != '+' &&
+            !(after == '/' && c.peek(1) == '/')) {
+            readname(c, start);
+            return;
+        }
+        if (isletter(after) || after == '#')
+            c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) +
+                   "\"");
     }
-    if (isletter(after) || after == '#')
-        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) + "\"");
-    // from_chars takes no leading '+'.
-    size_t digits = c.text[start] == '+' ? start + 1 : start;
-    double value = 0;
-    auto [end, error] = std::from_chars(c.text.data() + digits, c.text.data() + c.at, value);
-    if (error != std::errc() || end != c.text.data() + c.at)
-        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start)) + "\"");
-    c.emit(isFloat ? TokenKind::Float : TokenKind::Integer, start, value);
+    c.emit(isFloat ? TokenKind::Float : TokenKind::Integer, start, decimalvalue(c, start, d));
 }
 
 void readpunctuation(TextCursor& c) {
@@ -152,10 +192,6 @@ void readpunctuation(TextCursor& c) {
         return;
     case '}':
         c.emit(TokenKind::CloseBrace, start);
-        return;
-    case ',':
-    case ';':
-        c.emit(TokenKind::Separator, start);
         return;
     case '[':
     case ']':
@@ -173,32 +209,49 @@ void readpunctuation(TextCursor& c) {
                                     : "unexpected byte " + std::to_string(code));
 }
 
+void readtoken(TextCursor& c) {
+    char ch = c.peek();
+    if (startscomment(c)) {
+        skipline(c);
+    } else if (ch == '"') {
+        readstring(c);
+    } else if (ch == '<') {
+        readguid(c);
+    } else if (startsnumber(c)) {
+        readnumber(c);
+    } else if (isnamestart(ch)) {
+        readname(c, c.at);
+    } else {
+        readpunctuation(c);
+    }
+}
+
 } // namespace
 
 TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TokenList list;
     list.positionsAreLines = true;
+    // Real files hold about one token in every six to eight bytes.
+    list.tokens.reserve(body.size() / 6 + 16);
     TextCursor c{body, 0, firstLine, list};
     while (!c.done()) {
-        char ch = c.peek();
-        if (ch == '\n') {
+        switch (body[c.at]) {
+        case '\n':
             ++c.line;
             ++c.at;
-        } else if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v' ||
-                   ch == '\0') {
+            break;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\f':
+        case '\v':
+        case '\0':
+        case ',':
+        case ';':
             ++c.at;
-        } else if (ch == '#' || (ch == '/' && c.peek(1) == '/')) {
-            skipline(c);
-        } else if (ch == '"') {
-            readstring(c);
-        } else if (ch == '<') {
-            readguid(c);
-        } else if (startsnumber(c)) {
-            readnumber(c);
-        } else if (isnamestart(ch)) {
-            readname(c, c.at);
-        } else {
-            readpunctuation(c);
+            break;
+        default:
+            readtoken(c);
         }
     }
     return list;

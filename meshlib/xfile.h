@@ -5,6 +5,8 @@
 #include "platform/direct3d/d3dtypes.h"
 
 #include <cstdint>
+#include <cstring>
+#include <endian.h>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -34,16 +36,18 @@ enum class TokenKind : uint8_t {
     String,
     Integer,
     Float,
+    IntegerList, // binary only: text holds the 32-bit little-endian values
+    FloatList,   // binary only: text holds the 32- or 64-bit little-endian floats
     Guid,
     Template,
     OpenBrace,
     CloseBrace,
-    Separator,   // ',' or ';': data is read as a flat list, so separators carry no meaning
     Punctuation, // '[', ']', '(', ')', '.', type keywords: only seen inside template declarations
 };
+// Separators (',' and ';') make no tokens: data is read as a flat list of values.
 
 // One token. position is a line number (text) or a byte offset (binary); text points into the
-// decoded buffer (names and strings only).
+// decoded buffer (names, strings and the values of lists); number is an Integer's or Float's value.
 struct Token {
     TokenKind kind;
     uint32_t position;
@@ -54,19 +58,63 @@ struct Token {
 struct TokenList {
     std::vector<Token> tokens;
     bool positionsAreLines = true;
+    int floatBits = 32; // of FloatList values
 };
 
 // "line 12" or "byte 340".
 std::string describeposition(const TokenList& list, uint32_t position);
 
-// A data object "Type name { data... children... }". data holds only its numbers and strings, in
-// order; a reference "{ name }" is a child with isReference set and only name filled.
+// The number of values a data token holds: a list's element count, else 1.
+inline size_t valuecount(const TokenList& list, const Token& token) {
+    switch (token.kind) {
+    case TokenKind::IntegerList:
+        return token.text.size() / 4;
+    case TokenKind::FloatList:
+        return token.text.size() / size_t(list.floatBits / 8);
+    default:
+        return 1;
+    }
+}
+
+// Element i of an IntegerList or FloatList token (inline: it runs once for every value).
+inline double listvalue(const TokenList& list, const Token& token, size_t i) {
+    const char* bytes = token.text.data();
+    if (token.kind == TokenKind::IntegerList) {
+        uint32_t value;
+        std::memcpy(&value, bytes + 4 * i, 4);
+        return le32toh(value);
+    }
+    if (list.floatBits == 64) {
+        uint64_t bits;
+        std::memcpy(&bits, bytes + 8 * i, 8);
+        bits = le64toh(bits);
+        double value;
+        std::memcpy(&value, &bits, 8);
+        return value;
+    }
+    uint32_t bits;
+    std::memcpy(&bits, bytes + 4 * i, 4);
+    bits = le32toh(bits);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// Tokens first..end-1 of the token list.
+struct TokenRange {
+    uint32_t first, end;
+};
+
+// A data object "Type name { data... children... }". data holds the runs of its numbers, lists
+// and strings, in order, and valueCount how many values they hold; a reference "{ name }" is a
+// child with isReference set and only name filled.
 struct DataObject {
     std::string_view type;
     std::string_view name;
     uint32_t position = 0;
     bool isReference = false;
-    std::vector<Token> data;
+    std::vector<TokenRange> data;
+    size_t valueCount = 0;
     std::vector<DataObject> children;
 };
 
@@ -74,6 +122,8 @@ struct DataObject {
 struct MeshBlocks {
     std::vector<D3DVERTEX> vertices;
     std::vector<uint16_t> indices;
+    uint32_t frames = 0; // Frames walked
+    uint32_t meshes = 0; // Meshes drawn into the list
 };
 
 constexpr size_t maxMeshVertices = 65535;

@@ -42,8 +42,10 @@ const char* tokenname(TokenKind kind) {
         return "'{'";
     case TokenKind::CloseBrace:
         return "'}'";
-    case TokenKind::Separator:
-        return "separator";
+    case TokenKind::IntegerList:
+        return "integer";
+    case TokenKind::FloatList:
+        return "number";
     case TokenKind::Punctuation:
         return "punctuation";
     }
@@ -91,6 +93,18 @@ DataObject parsereference(Parser& p) {
 
 DataObject parseobject(Parser& p, int depth);
 
+// The data token at p.at joins the object's last run when it follows it directly.
+void adddata(Parser& p, DataObject& object) {
+    uint32_t index = uint32_t(p.at);
+    if (!object.data.empty() && object.data.back().end == index) {
+        ++object.data.back().end;
+    } else {
+        object.data.push_back({index, index + 1});
+    }
+    object.valueCount += valuecount(p.list, *p.peek());
+    ++p.at;
+}
+
 void parsebody(Parser& p, DataObject& object, int depth) {
     while (!p.done()) {
         const Token& t = *p.peek();
@@ -104,9 +118,10 @@ void parsebody(Parser& p, DataObject& object, int depth) {
         case TokenKind::Integer:
         case TokenKind::Float:
         case TokenKind::String:
-            object.data.push_back(t), ++p.at;
+        case TokenKind::IntegerList:
+        case TokenKind::FloatList:
+            adddata(p, object);
             break;
-        case TokenKind::Separator:
         case TokenKind::Guid:
             ++p.at;
             break;
@@ -137,12 +152,10 @@ DataObject parseobject(Parser& p, int depth) {
 }
 
 // Some exporters close the file with one '}' too many: after the last object, nothing but
-// closing braces (and separators) is left, so nothing can be misread.
+// closing braces is left, so nothing can be misread.
 bool onlysurplusbracesleft(const Parser& p) {
-    for (size_t i = p.at; i < p.list.tokens.size(); ++i) {
-        TokenKind kind = p.list.tokens[i].kind;
-        if (kind != TokenKind::CloseBrace && kind != TokenKind::Separator) return false;
-    }
+    for (size_t i = p.at; i < p.list.tokens.size(); ++i)
+        if (p.list.tokens[i].kind != TokenKind::CloseBrace) return false;
     return true;
 }
 
@@ -153,9 +166,7 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
     std::vector<DataObject> objects;
     while (!p.done()) {
         const Token& t = *p.peek();
-        if (t.kind == TokenKind::Separator) {
-            ++p.at;
-        } else if (t.kind == TokenKind::Template) {
+        if (t.kind == TokenKind::Template) {
             skiptemplate(p);
         } else if (startsobject(p)) {
             objects.push_back(parseobject(p, 0));
