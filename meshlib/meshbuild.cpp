@@ -81,22 +81,37 @@ struct DataReader {
                                 : list.tokens[object.data.back().end - 1].position;
         throw XFileError(describeposition(list, position) + ": " + what);
     }
+    // The faults' messages are built out of line, away from the loops that read the values.
+    [[noreturn, gnu::cold, gnu::noinline]] void failending(const char* what) const {
+        fail(std::string(object.type) + " ends before its " + what);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failkind(const char* expected,
+                                                         const char* what) const {
+        fail(std::string("expected ") + expected + " for " + what);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failbeyond(const char* what, double index,
+                                                           size_t limit, const char* of) const {
+        fail(std::string(what) + " " + wholenumber(index) + " beyond " + std::to_string(limit) +
+             " " + of);
+    }
     // The next value, left unread, so that a fault names its line.
     Value peek(const char* what) const {
-        if (atend()) fail(std::string(object.type) + " ends before its " + what);
+        if (atend()) [[unlikely]]
+            failending(what);
         return current();
     }
     double readnumber(const char* what) {
         Value v = peek(what);
-        if (v.kind != TokenKind::Integer && v.kind != TokenKind::Float)
-            fail(std::string("expected a number for ") + what);
+        if (v.kind != TokenKind::Integer && v.kind != TokenKind::Float) [[unlikely]]
+            failkind("a number", what);
         advance();
         return v.number;
     }
     uint32_t readinteger(const char* what) {
         Value v = peek(what);
         if (v.kind != TokenKind::Integer || v.number < 0 || v.number > double(UINT32_MAX))
-            fail(std::string("expected a non-negative integer for ") + what);
+            [[unlikely]]
+            failkind("a non-negative integer", what);
         advance();
         return uint32_t(v.number);
     }
@@ -111,9 +126,8 @@ struct DataReader {
     }
     uint32_t readindex(const char* what, size_t limit, const char* of) {
         Value v = peek(what);
-        if (v.kind == TokenKind::Integer && v.number >= double(limit))
-            fail(std::string(what) + " " + wholenumber(v.number) + " beyond " +
-                 std::to_string(limit) + " " + of);
+        if (v.kind == TokenKind::Integer && v.number >= double(limit)) [[unlikely]]
+            failbeyond(what, v.number, limit, of);
         return readinteger(what);
     }
     std::vector<Vec3> readvectors(const char* what) {

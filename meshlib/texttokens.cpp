@@ -2,6 +2,7 @@
 // skipped like blanks; "//" and "#" start comments that run to the end of the line.
 #include "meshlib/xfile.h"
 
+#include <array>
 #include <charconv>
 
 namespace {
@@ -116,26 +117,36 @@ constexpr int maxExactDigits = 15; // any integer of 15 digits is exact in a dou
 // and how many follow the point.
 struct Decimal {
     uint64_t digits = 0;
-    int count = 0;
-    int afterPoint = 0;
+    size_t count = 0;
+    size_t afterPoint = 0;
     bool hasExponent = false;
 };
 
-void readdigits(TextCursor& c, Decimal& d, bool afterPoint) {
-    while (!c.done() && isdigit(c.text[c.at])) {
-        d.digits = d.digits * 10 + uint64_t(c.text[c.at] - '0');
-        ++d.count;
-        d.afterPoint += afterPoint;
-        ++c.at;
+// Reads digits from c.at on into d; the loop runs for every digit of a file, so it keeps to a
+// pointer.
+size_t readdigits(TextCursor& c, Decimal& d) {
+    const char* begin = c.text.data() + c.at;
+    const char* end = c.text.data() + c.text.size();
+    const char* p = begin;
+    uint64_t digits = d.digits;
+    while (p < end && unsigned(*p - '0') < 10) {
+        digits = digits * 10 + unsigned(*p - '0');
+        ++p;
     }
+    d.digits = digits;
+    size_t count = size_t(p - begin);
+    d.count += count;
+    c.at += count;
+    return count;
 }
 
 // The value of text[start, c.at). Plain decimals of up to 15 digits are one exact division,
 // which rounds as a full conversion does; anything else goes to from_chars.
 double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
     if (!d.hasExponent && d.count <= maxExactDigits) {
-        double value = double(d.digits) / exactpowersoften[d.afterPoint];
-        return c.text[start] == '-' ? -value : value;
+        // Signs come at random in a mesh, so they are a factor rather than a branch.
+        constexpr double signs[2] = {1.0, -1.0};
+        return double(d.digits) / exactpowersoften[d.afterPoint] * signs[c.text[start] == '-'];
     }
     // from_chars takes no leading '+'.
     size_t from = c.text[start] == '+' ? start + 1 : start;
@@ -146,16 +157,31 @@ double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
     return value;
 }
 
+// What follows a number that is neither a blank nor a delimiter: plain digits running on into a
+// name ("294_screen", "01_part") make a name; a letter right after anything else (a sign, a
+// point, an exponent) makes a malformed number. Returns whether it read a name.
+bool readnameafterdigits(TextCursor& c, size_t start, bool isFloat) {
+    char after = c.peek();
+    bool plainDigits = !isFloat && isdigit(c.text[start]);
+    if (plainDigits && isnamechar(after) && after != '.' && after != '-' && after != '+' &&
+        !(after == '/' && c.peek(1) == '/')) {
+        readname(c, start);
+        return true;
+    }
+    if (isletter(after) || after == '#')
+        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) + "\"");
+    return false;
+}
+
 void readnumber(TextCursor& c) {
     size_t start = c.at;
     Decimal d;
-    bool isFloat = false;
-    if (c.peek() == '-' || c.peek() == '+') ++c.at;
-    readdigits(c, d, false);
-    if (c.peek() == '.') {
-        isFloat = true;
+    c.at += c.peek() == '-' || c.peek() == '+';
+    readdigits(c, d);
+    bool isFloat = c.peek() == '.';
+    if (isFloat) {
         ++c.at;
-        readdigits(c, d, true);
+        d.afterPoint = readdigits(c, d);
     }
     if ((c.peek() == 'e' || c.peek() == 'E') &&
         (isdigit(c.peek(1)) || ((c.peek(1) == '-' || c.peek(1) == '+') && isdigit(c.peek(2))))) {
@@ -165,20 +191,10 @@ void readnumber(TextCursor& c) {
         while (isdigit(c.peek()))
             ++c.at;
     }
-    // Plain digits running on into a name ("294_screen", "01_part") make a name. A letter right
-    // after anything else (a sign, a point, an exponent) makes a malformed number.
     char after = c.peek();
-    if (static_cast<unsigned char>(after) > ' ' && !isdelimiter(after)) {
-        bool plainDigits = !isFloat && isdigit(c.text[start]);
-        if (plainDigits && isnamechar(after) && after != '.' && after != '-' && after != '+' &&
-            !(after == '/' && c.peek(1) == '/')) {
-            readname(c, start);
-            return;
-        }
-        if (isletter(after) || after == '#')
-            c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) +
-                   "\"");
-    }
+    if (static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
+        readnameafterdigits(c, start, isFloat))
+        return;
     c.emit(isFloat ? TokenKind::Float : TokenKind::Integer, start, decimalvalue(c, start, d));
 }
 
@@ -226,6 +242,28 @@ void readtoken(TextCursor& c) {
     }
 }
 
+// Blanks, line breaks and separators: the runs between tokens, skipped in one loop.
+constexpr std::array<bool, 256> skippedbytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\0', '\n', ',', ';'})
+        table[c] = true;
+    return table;
+}();
+
+// Skips to the next token, counting the line breaks on the way (without a branch for each).
+void skipbetweentokens(TextCursor& c) {
+    const char* begin = c.text.data();
+    const char* end = begin + c.text.size();
+    const char* p = begin + c.at;
+    uint32_t line = c.line;
+    while (p < end && skippedbytes[static_cast<unsigned char>(*p)]) {
+        line += *p == '\n';
+        ++p;
+    }
+    c.line = line;
+    c.at = size_t(p - begin);
+}
+
 } // namespace
 
 TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
@@ -234,23 +272,10 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     // Real files hold about one token in every six to eight bytes.
     list.tokens.reserve(body.size() / 6 + 16);
     TextCursor c{body, 0, firstLine, list};
-    while (!c.done()) {
-        switch (body[c.at]) {
-        case '\n':
-            ++c.line;
-            ++c.at;
-            break;
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\f':
-        case '\v':
-        case '\0':
-        case ',':
-        case ';':
-            ++c.at;
-            break;
-        default:
+    for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
+        if (isdigit(body[c.at])) {
+            readnumber(c);
+        } else {
             readtoken(c);
         }
     }
