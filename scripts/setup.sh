@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build needs (when run as root and something is missing), then configures
-# and builds the project into build/. Used by demo.sh and test.sh.
+# and builds the project into build/. Used by demo.sh and test.sh; arguments go to cmake
+# (e.g. -DDEMO3D_WERROR=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DEMO3D_BUILD_DIR:-$root/build}
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev)
 missing=()
+packages+=(clang-format) # the format check of scripts/test.sh
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
@@ -21,5 +23,5 @@ if ((${#missing[@]})); then
     fi
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
