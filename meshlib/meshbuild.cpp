@@ -70,9 +70,33 @@ struct DataReader {
         if ((t.kind == TokenKind::IntegerList || t.kind == TokenKind::FloatList) &&
             ++element < valuecount(list, t))
             return;
+        nexttoken();
+    }
+    void nexttoken() {
         element = 0;
         if (++token == object.data[run].end && run + 1 < object.data.size())
             token = object.data[++run].first;
+    }
+    // Reads count numbers into out. Binary files hold them in lists, whose stretches are
+    // converted in one loop each; single tokens take the value-by-value way.
+    void readnumbers(double* out, size_t count, const char* what) {
+        while (count > 0) {
+            const Token* t = atend() ? nullptr : &list.tokens[token];
+            if (!t || (t->kind != TokenKind::FloatList && t->kind != TokenKind::IntegerList)) {
+                *out++ = readnumber(what);
+                --count;
+                continue;
+            }
+            size_t inList = valuecount(list, *t);
+            size_t take = std::min(count, inList - element);
+            for (size_t i = 0; i < take; ++i)
+                out[i] = listvalue(list, *t, element + i);
+            out += take;
+            count -= take;
+            consumed += take;
+            element += take;
+            if (element == inList) nexttoken();
+        }
     }
     [[noreturn]] void fail(const std::string& what) const {
         uint32_t position = !atend() ? current().position
@@ -107,7 +131,20 @@ struct DataReader {
         advance();
         return v.number;
     }
+    // The integer at an IntegerList's current element, if that is where the reader stands:
+    // binary face lists are read this way, without a double in between.
+    bool atintegerlist() const {
+        return !atend() && list.tokens[token].kind == TokenKind::IntegerList;
+    }
+    uint32_t takelistinteger() {
+        const Token& t = list.tokens[token];
+        uint32_t value = listinteger(t, element);
+        ++consumed;
+        if (++element == t.text.size() / 4) nexttoken();
+        return value;
+    }
     uint32_t readinteger(const char* what) {
+        if (atintegerlist()) return takelistinteger();
         Value v = peek(what);
         if (v.kind != TokenKind::Integer || v.number < 0 || v.number > double(UINT32_MAX))
             [[unlikely]]
@@ -125,6 +162,12 @@ struct DataReader {
         return count;
     }
     uint32_t readindex(const char* what, size_t limit, const char* of) {
+        if (atintegerlist()) {
+            uint32_t index = listinteger(list.tokens[token], element);
+            if (index >= limit) [[unlikely]]
+                failbeyond(what, index, limit, of);
+            return takelistinteger();
+        }
         Value v = peek(what);
         if (v.kind == TokenKind::Integer && v.number >= double(limit)) [[unlikely]]
             failbeyond(what, v.number, limit, of);
@@ -134,8 +177,7 @@ struct DataReader {
         size_t count = readcount(what, 3);
         std::vector<Vec3> vectors(count);
         for (Vec3& v : vectors)
-            for (double& component : v)
-                component = readnumber(what);
+            readnumbers(v.data(), 3, what);
         return vectors;
     }
 };
@@ -192,9 +234,11 @@ void readtexcoords(const DataObject& object, const TokenList& list, XMesh& mesh)
         r.fail(std::to_string(count) + " texture coordinates for " +
                std::to_string(mesh.positions.size()) + " vertices");
     mesh.texcoords.resize(count);
-    for (auto& uv : mesh.texcoords)
-        for (float& component : uv)
-            component = float(r.readnumber("texture coordinates"));
+    for (auto& uv : mesh.texcoords) {
+        double read[2];
+        r.readnumbers(read, 2, "texture coordinates");
+        uv = {float(read[0]), float(read[1])};
+    }
 }
 
 // Skin weights name vertices of the mesh; a file whose weights point past them is broken.
@@ -365,7 +409,9 @@ struct MeshAppender {
         uint16_t previous = corner(1);
         for (uint32_t j = 2; j < count; ++j) {
             uint16_t current = corner(j);
-            out.indices.insert(out.indices.end(), {first, previous, current});
+            out.indices.push_back(first);
+            out.indices.push_back(previous);
+            out.indices.push_back(current);
             previous = current;
         }
     }

@@ -76,14 +76,17 @@ inline size_t valuecount(const TokenList& list, const Token& token) {
     }
 }
 
+// Element i of an IntegerList token.
+inline uint32_t listinteger(const Token& token, size_t i) {
+    uint32_t value;
+    std::memcpy(&value, token.text.data() + 4 * i, 4);
+    return le32toh(value);
+}
+
 // Element i of an IntegerList or FloatList token (inline: it runs once for every value).
 inline double listvalue(const TokenList& list, const Token& token, size_t i) {
     const char* bytes = token.text.data();
-    if (token.kind == TokenKind::IntegerList) {
-        uint32_t value;
-        std::memcpy(&value, bytes + 4 * i, 4);
-        return le32toh(value);
-    }
+    if (token.kind == TokenKind::IntegerList) return listinteger(token, i);
     if (list.floatBits == 64) {
         uint64_t bits;
         std::memcpy(&bits, bytes + 8 * i, 8);
