@@ -141,13 +141,15 @@ std::vector<FineFile> finefiles() {
     FineMesh mesh = buildfinemesh(fineRings, fineSegments);
     std::string text = finetextxfile(mesh);
     std::string bin64 = finebinaryxfile(mesh, 64);
-    // Chunks of 32 KB, as the format's writers cut them.
+    // Chunks of 32 KB, as the format's writers cut them; the fastest deflate keeps the files
+    // quick to make (and large).
     constexpr size_t chunk = 32768;
+    constexpr int level = 1;
     std::vector<FineFile> files;
     files.push_back({"fine_text.x", text});
     files.push_back({"fine_bin32.x", finebinaryxfile(mesh, 32)});
-    files.push_back({"fine_tzip.x", mszipcompress(text, chunk)});
-    files.push_back({"fine_bzip.x", mszipcompress(bin64, chunk)});
+    files.push_back({"fine_tzip.x", mszipcompress(text, chunk, level)});
+    files.push_back({"fine_bzip.x", mszipcompress(bin64, chunk, level)});
     files.push_back({"fine_bin64.x", std::move(bin64)});
     return files;
 }

@@ -52,7 +52,7 @@ BinaryWriter& BinaryWriter::doubles(const std::vector<double>& values) {
     return *this;
 }
 
-std::string mszipcompress(const std::string& file, size_t chunkSize) {
+std::string mszipcompress(const std::string& file, size_t chunkSize, int level) {
     std::string header = file.substr(0, 16);
     if (header.compare(8, 4, "bin ") == 0) header.replace(8, 4, "bzip");
     if (header.compare(8, 4, "txt ") == 0) header.replace(8, 4, "tzip");
@@ -63,7 +63,7 @@ std::string mszipcompress(const std::string& file, size_t chunkSize) {
     for (size_t at = 0; at < body.size(); at += chunkSize) {
         std::string chunk = body.substr(at, chunkSize);
         z_stream z{};
-        deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
         if (!previous.empty())
             deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(previous.data()),
                                  uInt(previous.size()));

@@ -19,5 +19,6 @@ struct BinaryWriter {
 };
 
 // The MSZIP form of an uncompressed binary or text X file, with the body cut into chunks of at
-// most chunkSize bytes, each deflated with the previous chunk as dictionary.
-std::string mszipcompress(const std::string& file, size_t chunkSize);
+// most chunkSize bytes, each deflated (at zlib's level, 1 to 9) with the previous chunk as
+// dictionary.
+std::string mszipcompress(const std::string& file, size_t chunkSize, int level = 9);
