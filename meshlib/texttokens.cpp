@@ -107,6 +107,14 @@ void readguid(TextCursor& c) {
     c.emit(TokenKind::Guid, start);
 }
 
+// Blanks, line breaks and separators: the runs between tokens, skipped in one loop.
+constexpr std::array<bool, 256> skippedbytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\0', '\n', ',', ';'})
+        table[c] = true;
+    return table;
+}();
+
 // Exact powers of ten as doubles.
 constexpr double exactpowersoften[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -176,26 +184,31 @@ bool readnameafterdigits(TextCursor& c, size_t start, bool isFloat) {
 void readnumber(TextCursor& c) {
     size_t start = c.at;
     Decimal d;
-    c.at += c.peek() == '-' || c.peek() == '+';
+    c.at += c.text[c.at] == '-' || c.text[c.at] == '+';
     readdigits(c, d);
     bool isFloat = c.peek() == '.';
     if (isFloat) {
         ++c.at;
         d.afterPoint = readdigits(c, d);
     }
-    if ((c.peek() == 'e' || c.peek() == 'E') &&
+    char after = c.peek();
+    if ((after == 'e' || after == 'E') &&
         (isdigit(c.peek(1)) || ((c.peek(1) == '-' || c.peek(1) == '+') && isdigit(c.peek(2))))) {
         isFloat = true;
         d.hasExponent = true;
         c.at += 2;
         while (isdigit(c.peek()))
             ++c.at;
+        after = c.peek();
     }
-    char after = c.peek();
-    if (static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
+    // Nearly every number ends at a separator or a blank.
+    if (!skippedbytes[static_cast<unsigned char>(after)] && !c.done() &&
+        static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
         readnameafterdigits(c, start, isFloat))
         return;
-    c.emit(isFloat ? TokenKind::Float : TokenKind::Integer, start, decimalvalue(c, start, d));
+    c.out.tokens.push_back({isFloat ? TokenKind::Float : TokenKind::Integer, c.line,
+                            decimalvalue(c, start, d),
+                            std::string_view(c.text.data() + start, c.at - start)});
 }
 
 void readpunctuation(TextCursor& c) {
@@ -242,14 +255,6 @@ void readtoken(TextCursor& c) {
     }
 }
 
-// Blanks, line breaks and separators: the runs between tokens, skipped in one loop.
-constexpr std::array<bool, 256> skippedbytes = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\0', '\n', ',', ';'})
-        table[c] = true;
-    return table;
-}();
-
 // Skips to the next token, counting the line breaks on the way (without a branch for each).
 void skipbetweentokens(TextCursor& c) {
     const char* begin = c.text.data();
@@ -273,7 +278,7 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     list.tokens.reserve(body.size() / 6 + 16);
     TextCursor c{body, 0, firstLine, list};
     for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
-        if (isdigit(body[c.at])) {
+        if (startsnumber(c)) {
             readnumber(c);
         } else {
             readtoken(c);
