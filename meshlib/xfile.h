@@ -76,31 +76,31 @@ inline size_t valuecount(const TokenList& list, const Token& token) {
     }
 }
 
+// The little-endian Number stored at bytes (Bits: the unsigned integer of its size).
+template <typename Number, typename Bits> Number littleendianat(const char* bytes) {
+    static_assert(sizeof(Number) == sizeof(Bits));
+    Bits bits;
+    std::memcpy(&bits, bytes, sizeof bits);
+    if constexpr (sizeof(Bits) == 8) {
+        bits = le64toh(bits);
+    } else {
+        bits = le32toh(bits);
+    }
+    Number value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // Element i of an IntegerList token.
 inline uint32_t listinteger(const Token& token, size_t i) {
-    uint32_t value;
-    std::memcpy(&value, token.text.data() + 4 * i, 4);
-    return le32toh(value);
+    return littleendianat<uint32_t, uint32_t>(token.text.data() + 4 * i);
 }
 
 // Element i of an IntegerList or FloatList token (inline: it runs once for every value).
 inline double listvalue(const TokenList& list, const Token& token, size_t i) {
-    const char* bytes = token.text.data();
     if (token.kind == TokenKind::IntegerList) return listinteger(token, i);
-    if (list.floatBits == 64) {
-        uint64_t bits;
-        std::memcpy(&bits, bytes + 8 * i, 8);
-        bits = le64toh(bits);
-        double value;
-        std::memcpy(&value, &bits, 8);
-        return value;
-    }
-    uint32_t bits;
-    std::memcpy(&bits, bytes + 4 * i, 4);
-    bits = le32toh(bits);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    if (list.floatBits == 64) return littleendianat<double, uint64_t>(token.text.data() + 8 * i);
+    return littleendianat<float, uint32_t>(token.text.data() + 4 * i);
 }
 
 // Tokens first..end-1 of the token list.

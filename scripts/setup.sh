@@ -9,6 +9,7 @@ build=${DEMO3D_BUILD_DIR:-$root/build}
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev)
 missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
+packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
