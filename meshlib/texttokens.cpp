@@ -115,6 +115,9 @@ constexpr std::array<bool, 256> skippedbytes = [] {
     return table;
 }();
 
+// Signs come at random in a mesh, so they are a factor rather than a branch.
+constexpr double signfactors[2] = {1.0, -1.0};
+
 // Exact powers of ten as doubles.
 constexpr double exactpowersoften[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -152,9 +155,8 @@ size_t readdigits(TextCursor& c, Decimal& d) {
 // which rounds as a full conversion does; anything else goes to from_chars.
 double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
     if (!d.hasExponent && d.count <= maxExactDigits) {
-        // Signs come at random in a mesh, so they are a factor rather than a branch.
-        constexpr double signs[2] = {1.0, -1.0};
-        return double(d.digits) / exactpowersoften[d.afterPoint] * signs[c.text[start] == '-'];
+        return double(d.digits) / exactpowersoften[d.afterPoint] *
+               signfactors[c.text[start] == '-'];
     }
     // from_chars takes no leading '+'.
     size_t from = c.text[start] == '+' ? start + 1 : start;
@@ -179,6 +181,38 @@ bool readnameafterdigits(TextCursor& c, size_t start, bool isFloat) {
     if (isletter(after) || after == '#')
         c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) + "\"");
     return false;
+}
+
+// The number nearly every mesh file is made of: [-]digits[.digits], 15 digits at most, ending at
+// a separator, a blank or the end. Read in one pass with a pointer; returns false, having read
+// nothing, for anything else, which readnumber then takes.
+bool readplaindecimal(TextCursor& c) {
+    const char* begin = c.text.data();
+    const char* end = begin + c.text.size();
+    const char* start = begin + c.at;
+    bool negative = *start == '-';
+    const char* p = start + negative;
+    uint64_t digits = 0;
+    const char* first = p;
+    while (p < end && unsigned(*p - '0') < 10)
+        digits = digits * 10 + unsigned(*p++ - '0');
+    size_t count = size_t(p - first), afterPoint = 0;
+    bool isFloat = p < end && *p == '.';
+    if (isFloat) {
+        const char* point = ++p;
+        while (p < end && unsigned(*p - '0') < 10)
+            digits = digits * 10 + unsigned(*p++ - '0');
+        afterPoint = size_t(p - point);
+        count += afterPoint;
+    }
+    if (count == 0 || count > maxExactDigits ||
+        (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
+        return false;
+    double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
+    c.out.tokens.push_back({isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value,
+                            std::string_view(start, size_t(p - start))});
+    c.at = size_t(p - begin);
+    return true;
 }
 
 void readnumber(TextCursor& c) {
@@ -278,6 +312,8 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     list.tokens.reserve(body.size() / 6 + 16);
     TextCursor c{body, 0, firstLine, list};
     for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
+        char first = body[c.at];
+        if ((isdigit(first) || first == '-') && readplaindecimal(c)) continue;
         if (startsnumber(c)) {
             readnumber(c);
         } else {
