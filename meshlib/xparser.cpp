@@ -93,16 +93,28 @@ DataObject parsereference(Parser& p) {
 
 DataObject parseobject(Parser& p, int depth);
 
-// The data token at p.at joins the object's last run when it follows it directly.
+// Data tokens from p.at on: a list alone, or a whole run of single numbers and strings (text
+// files are nearly all such runs). They join the object's last run when they follow it directly.
+bool isscalar(TokenKind kind) {
+    return kind == TokenKind::Integer || kind == TokenKind::Float || kind == TokenKind::String;
+}
+
 void adddata(Parser& p, DataObject& object) {
-    uint32_t index = uint32_t(p.at);
-    if (!object.data.empty() && object.data.back().end == index) {
-        ++object.data.back().end;
+    uint32_t first = uint32_t(p.at);
+    if (isscalar(p.peek()->kind)) {
+        while (p.at < p.list.tokens.size() && isscalar(p.list.tokens[p.at].kind))
+            ++p.at;
+        object.valueCount += p.at - first;
     } else {
-        object.data.push_back({index, index + 1});
+        object.valueCount += valuecount(p.list, *p.peek());
+        ++p.at;
     }
-    object.valueCount += valuecount(p.list, *p.peek());
-    ++p.at;
+    uint32_t end = uint32_t(p.at);
+    if (!object.data.empty() && object.data.back().end == first) {
+        object.data.back().end = end;
+    } else {
+        object.data.push_back({first, end});
+    }
 }
 
 void parsebody(Parser& p, DataObject& object, int depth) {
