@@ -77,6 +77,20 @@ struct DataReader {
         if (++token == object.data[run].end && run + 1 < object.data.size())
             token = object.data[++run].first;
     }
+    // How many values of a list are left where the reader stands (0 when it is not in a list).
+    size_t leftinlist() const {
+        if (atend()) return 0;
+        const Token& t = list.tokens[token];
+        bool isList = t.kind == TokenKind::FloatList || t.kind == TokenKind::IntegerList;
+        return isList ? valuecount(list, t) - element : 0;
+    }
+    // Element i after the reader's place in its list, and the step past count of them.
+    double listahead(size_t i) const { return listvalue(list, list.tokens[token], element + i); }
+    void skipinlist(size_t count) {
+        consumed += count;
+        element += count;
+        if (element == valuecount(list, list.tokens[token])) nexttoken();
+    }
     // Reads count numbers into out. Binary files hold them in lists, whose stretches are
     // converted in one loop each; single tokens take the value-by-value way.
     void readnumbers(double* out, size_t count, const char* what) {
@@ -173,11 +187,22 @@ struct DataReader {
             failbeyond(what, v.number, limit, of);
         return readinteger(what);
     }
+    // A count, then count vectors of three numbers; those wholly inside a list are converted in
+    // one loop.
     std::vector<Vec3> readvectors(const char* what) {
         size_t count = readcount(what, 3);
         std::vector<Vec3> vectors(count);
-        for (Vec3& v : vectors)
-            readnumbers(v.data(), 3, what);
+        for (size_t i = 0; i < count;) {
+            size_t whole = std::min(count - i, leftinlist() / 3);
+            for (size_t k = 0; k < whole; ++k)
+                vectors[i + k] = {listahead(3 * k), listahead(3 * k + 1), listahead(3 * k + 2)};
+            if (whole) {
+                skipinlist(3 * whole);
+                i += whole;
+            } else {
+                readnumbers(vectors[i++].data(), 3, what);
+            }
+        }
         return vectors;
     }
 };
