@@ -69,7 +69,8 @@ FineMesh buildfinemesh(uint32_t rings, uint32_t segments) {
 std::string finetextxfile(const FineMesh& mesh) {
     const size_t vertexCount = mesh.positions.size(), faceCount = mesh.triangles.size();
     std::string out = "xof 0303txt 0032\n// A bumpy torus, made by meshgen.\nFrame Torus {\n"
-                      "  FrameTransformMatrix {\n    1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n  }\n"
+                      "  FrameTransformMatrix {\n    "
+                      "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n  }\n"
                       "  Mesh Surface {\n";
     auto appendvectors = [&](const std::vector<Vec3>& vectors) {
         appendline(out, "    %zu;\n", vectors.size());
