@@ -95,21 +95,17 @@ struct DataReader {
     // converted in one loop each; single tokens take the value-by-value way.
     void readnumbers(double* out, size_t count, const char* what) {
         while (count > 0) {
-            const Token* t = atend() ? nullptr : &list.tokens[token];
-            if (!t || (t->kind != TokenKind::FloatList && t->kind != TokenKind::IntegerList)) {
+            size_t take = std::min(count, leftinlist());
+            if (take == 0) {
                 *out++ = readnumber(what);
                 --count;
                 continue;
             }
-            size_t inList = valuecount(list, *t);
-            size_t take = std::min(count, inList - element);
             for (size_t i = 0; i < take; ++i)
-                out[i] = listvalue(list, *t, element + i);
+                out[i] = listahead(i);
+            skipinlist(take);
             out += take;
             count -= take;
-            consumed += take;
-            element += take;
-            if (element == inList) nexttoken();
         }
     }
     [[noreturn]] void fail(const std::string& what) const {
