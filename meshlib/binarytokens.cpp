@@ -53,8 +53,11 @@ struct BinaryCursor {
         at += width;
         return value;
     }
-    void emit(TokenKind kind, size_t tokenStart, double number = 0, std::string_view text = {}) {
-        out.tokens.push_back({kind, position(tokenStart), number, text});
+    void emit(TokenKind kind, size_t tokenStart, TextSpan text = {}) {
+        out.tokens.push_back(texttoken(kind, position(tokenStart), text));
+    }
+    void emitinteger(size_t tokenStart, uint32_t value) {
+        out.tokens.push_back(numbertoken(TokenKind::Integer, position(tokenStart), value));
     }
 };
 
@@ -68,15 +71,14 @@ size_t readcount(BinaryCursor& c, size_t tokenStart, size_t elementBytes, const 
     return count;
 }
 
-// The next count * elementBytes bytes, as text.
-std::string_view readbytes(BinaryCursor& c, size_t count, size_t elementBytes) {
-    std::string_view text(reinterpret_cast<const char*>(c.bytes.data() + c.at),
-                          count * elementBytes);
-    c.at += text.size();
+// The next count * elementBytes bytes.
+TextSpan readbytes(BinaryCursor& c, size_t count, size_t elementBytes) {
+    TextSpan text{uint32_t(c.at), uint32_t(count * elementBytes)};
+    c.at += text.length;
     return text;
 }
 
-std::string_view readtext(BinaryCursor& c, size_t tokenStart, const char* what) {
+TextSpan readtext(BinaryCursor& c, size_t tokenStart, const char* what) {
     return readbytes(c, readcount(c, tokenStart, 1, what), 1);
 }
 
@@ -86,19 +88,17 @@ void readtoken(BinaryCursor& c, int floatBits) {
     uint16_t code = uint16_t(c.read(2));
     switch (code) {
     case tokenName: {
-        std::string_view name = readtext(c, start, "name");
-        c.emit(TokenKind::Name, start, 0, name);
+        c.emit(TokenKind::Name, start, readtext(c, start, "name"));
         return;
     }
     case tokenString: {
         // The string's terminating ',' or ';' follows as a token of its own.
-        std::string_view text = readtext(c, start, "string");
-        c.emit(TokenKind::String, start, 0, text);
+        c.emit(TokenKind::String, start, readtext(c, start, "string"));
         return;
     }
     case tokenInteger:
         c.need(4, start, "integer");
-        c.emit(TokenKind::Integer, start, c.read(4));
+        c.emitinteger(start, c.read(4));
         return;
     case tokenGuid:
         c.need(guidBytes, start, "GUID");
@@ -107,13 +107,13 @@ void readtoken(BinaryCursor& c, int floatBits) {
         return;
     case tokenIntegerList: {
         size_t count = readcount(c, start, 4, "integer list");
-        c.emit(TokenKind::IntegerList, start, 0, readbytes(c, count, 4));
+        c.emit(TokenKind::IntegerList, start, readbytes(c, count, 4));
         return;
     }
     case tokenFloatList: {
         size_t width = size_t(floatBits / 8);
         size_t count = readcount(c, start, width, "float list");
-        c.emit(TokenKind::FloatList, start, 0, readbytes(c, count, width));
+        c.emit(TokenKind::FloatList, start, readbytes(c, count, width));
         return;
     }
     case tokenOpenBrace:
@@ -151,6 +151,7 @@ void readtoken(BinaryCursor& c, int floatBits) {
 
 TokenList tokenizebinary(ByteSpan body, int floatBits, uint32_t baseOffset) {
     TokenList list;
+    list.base = reinterpret_cast<const char*>(body.data());
     list.positionsAreLines = false;
     list.floatBits = floatBits;
     BinaryCursor c{body, 0, baseOffset, list};

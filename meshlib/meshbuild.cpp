@@ -61,7 +61,7 @@ struct DataReader {
         case TokenKind::FloatList:
             return {TokenKind::Float, t.position, listvalue(list, t, element)};
         default:
-            return {t.kind, t.position, t.number};
+            return {t.kind, t.position, isnumbertoken(t.kind) ? t.number : 0};
         }
     }
     void advance() {
@@ -148,9 +148,9 @@ struct DataReader {
     }
     uint32_t takelistinteger() {
         const Token& t = list.tokens[token];
-        uint32_t value = listinteger(t, element);
+        uint32_t value = listinteger(list, t, element);
         ++consumed;
-        if (++element == t.text.size() / 4) nexttoken();
+        if (++element == t.span.length / 4) nexttoken();
         return value;
     }
     uint32_t readinteger(const char* what) {
@@ -173,7 +173,7 @@ struct DataReader {
     }
     uint32_t readindex(const char* what, size_t limit, const char* of) {
         if (atintegerlist()) {
-            uint32_t index = listinteger(list.tokens[token], element);
+            uint32_t index = listinteger(list, list.tokens[token], element);
             if (index >= limit) [[unlikely]]
                 failbeyond(what, index, limit, of);
             return takelistinteger();

@@ -20,8 +20,8 @@ struct TextCursor {
     [[noreturn]] void fail(const std::string& what) const {
         throw XFileError("line " + std::to_string(line) + ": " + what);
     }
-    void emit(TokenKind kind, size_t start, double number = 0) {
-        out.tokens.push_back({kind, line, number, text.substr(start, at - start)});
+    void emit(TokenKind kind, size_t start) {
+        out.tokens.push_back(texttoken(kind, line, {uint32_t(start), uint32_t(at - start)}));
     }
 };
 
@@ -94,7 +94,8 @@ void readstring(TextCursor& c) {
         c.line = openedOn;
         c.fail("string not closed");
     }
-    c.out.tokens.push_back({TokenKind::String, openedOn, 0, c.text.substr(start, c.at - start)});
+    c.out.tokens.push_back(
+        texttoken(TokenKind::String, openedOn, {uint32_t(start), uint32_t(c.at - start)}));
     ++c.at;
 }
 
@@ -209,8 +210,8 @@ bool readplaindecimal(TextCursor& c) {
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
         return false;
     double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
-    c.out.tokens.push_back({isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value,
-                            std::string_view(start, size_t(p - start))});
+    c.out.tokens.push_back(
+        numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
     c.at = size_t(p - begin);
     return true;
 }
@@ -240,9 +241,8 @@ void readnumber(TextCursor& c) {
         static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
         readnameafterdigits(c, start, isFloat))
         return;
-    c.out.tokens.push_back({isFloat ? TokenKind::Float : TokenKind::Integer, c.line,
-                            decimalvalue(c, start, d),
-                            std::string_view(c.text.data() + start, c.at - start)});
+    c.out.tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line,
+                                       decimalvalue(c, start, d)));
 }
 
 void readpunctuation(TextCursor& c) {
@@ -307,6 +307,7 @@ void skipbetweentokens(TextCursor& c) {
 
 TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TokenList list;
+    list.base = body.data();
     list.positionsAreLines = true;
     // Real files hold about one token in every six to eight bytes.
     list.tokens.reserve(body.size() / 6 + 16);

@@ -46,20 +46,48 @@ enum class TokenKind : uint8_t {
 };
 // Separators (',' and ';') make no tokens: data is read as a flat list of values.
 
-// One token. position is a line number (text) or a byte offset (binary); text points into the
-// decoded buffer (names, strings and the values of lists); number is an Integer's or Float's value.
+// Where a token's text lies in the decoded buffer (names, strings and the values of lists).
+struct TextSpan {
+    uint32_t offset, length;
+};
+
+// One token, 16 bytes (a large text file makes millions of them): position is a line number
+// (text) or a byte offset (binary); an Integer or Float holds its value in number, every other
+// kind its text in span.
 struct Token {
     TokenKind kind;
     uint32_t position;
-    double number;
-    std::string_view text;
+    union {
+        double number;
+        TextSpan span;
+    };
 };
+
+inline bool isnumbertoken(TokenKind kind) {
+    return kind == TokenKind::Integer || kind == TokenKind::Float;
+}
+inline Token numbertoken(TokenKind kind, uint32_t position, double number) {
+    Token token{kind, position, {}};
+    token.number = number;
+    return token;
+}
+inline Token texttoken(TokenKind kind, uint32_t position, TextSpan span) {
+    Token token{kind, position, {}};
+    token.span = span;
+    return token;
+}
 
 struct TokenList {
     std::vector<Token> tokens;
+    const char* base = nullptr; // the decoded buffer that spans count from
     bool positionsAreLines = true;
     int floatBits = 32; // of FloatList values
 };
+
+// The text of a token that is no number.
+inline std::string_view tokentext(const TokenList& list, const Token& token) {
+    return {list.base + token.span.offset, token.span.length};
+}
 
 // "line 12" or "byte 340".
 std::string describeposition(const TokenList& list, uint32_t position);
@@ -68,9 +96,9 @@ std::string describeposition(const TokenList& list, uint32_t position);
 inline size_t valuecount(const TokenList& list, const Token& token) {
     switch (token.kind) {
     case TokenKind::IntegerList:
-        return token.text.size() / 4;
+        return token.span.length / 4;
     case TokenKind::FloatList:
-        return token.text.size() / size_t(list.floatBits / 8);
+        return token.span.length / size_t(list.floatBits / 8);
     default:
         return 1;
     }
@@ -92,15 +120,17 @@ template <typename Number, typename Bits> Number littleendianat(const char* byte
 }
 
 // Element i of an IntegerList token.
-inline uint32_t listinteger(const Token& token, size_t i) {
-    return littleendianat<uint32_t, uint32_t>(token.text.data() + 4 * i);
+inline uint32_t listinteger(const TokenList& list, const Token& token, size_t i) {
+    return littleendianat<uint32_t, uint32_t>(list.base + token.span.offset + 4 * i);
 }
 
 // Element i of an IntegerList or FloatList token (inline: it runs once for every value).
 inline double listvalue(const TokenList& list, const Token& token, size_t i) {
-    if (token.kind == TokenKind::IntegerList) return listinteger(token, i);
-    if (list.floatBits == 64) return littleendianat<double, uint64_t>(token.text.data() + 8 * i);
-    return littleendianat<float, uint32_t>(token.text.data() + 4 * i);
+    const char* values = list.base + token.span.offset;
+    if (token.kind == TokenKind::IntegerList)
+        return littleendianat<uint32_t, uint32_t>(values + 4 * i);
+    if (list.floatBits == 64) return littleendianat<double, uint64_t>(values + 8 * i);
+    return littleendianat<float, uint32_t>(values + 4 * i);
 }
 
 // Tokens first..end-1 of the token list.

@@ -84,7 +84,7 @@ DataObject parsereference(Parser& p) {
     reference.isReference = true;
     reference.position = p.peek()->position;
     ++p.at;
-    if (p.peekis(0, TokenKind::Name)) reference.name = p.peek()->text, ++p.at;
+    if (p.peekis(0, TokenKind::Name)) reference.name = tokentext(p.list, *p.peek()), ++p.at;
     if (p.peekis(0, TokenKind::Guid)) ++p.at;
     if (!p.peekis(0, TokenKind::CloseBrace)) p.fail(reference.position, "malformed reference");
     ++p.at;
@@ -139,8 +139,8 @@ void parsebody(Parser& p, DataObject& object, int depth) {
             break;
         case TokenKind::Name:
             if (!startsobject(p))
-                p.fail(t.position, "unexpected name \"" + std::string(t.text) + "\" in " +
-                                       std::string(object.type));
+                p.fail(t.position, "unexpected name \"" + std::string(tokentext(p.list, t)) +
+                                       "\" in " + std::string(object.type));
             object.children.push_back(parseobject(p, depth + 1));
             break;
         default:
@@ -155,9 +155,9 @@ DataObject parseobject(Parser& p, int depth) {
     DataObject object;
     object.position = p.peek()->position;
     if (depth > maxNesting) p.fail(object.position, "data objects nested too deeply");
-    object.type = p.peek()->text;
+    object.type = tokentext(p.list, *p.peek());
     ++p.at;
-    if (p.peekis(0, TokenKind::Name)) object.name = p.peek()->text, ++p.at;
+    if (p.peekis(0, TokenKind::Name)) object.name = tokentext(p.list, *p.peek()), ++p.at;
     ++p.at; // the opening brace, checked by startsobject
     parsebody(p, object, depth);
     return object;
@@ -188,7 +188,8 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
         } else {
             p.fail(t.position,
                    std::string("unexpected ") + tokenname(t.kind) +
-                       (t.kind == TokenKind::Name ? " \"" + std::string(t.text) + "\"" : "") +
+                       (t.kind == TokenKind::Name ? " \"" + std::string(tokentext(tokens, t)) + "\""
+                                                  : "") +
                        " at the top level");
         }
     }
