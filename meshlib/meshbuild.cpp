@@ -218,9 +218,23 @@ FaceList readfaces(DataReader& r, const char* what, size_t limit, const char* of
     faces.firstCorner.push_back(0);
     faces.corners.reserve(std::min(r.remaining(), 3 * count));
     for (size_t f = 0; f < count; ++f) {
-        size_t corners = r.readcount("face corners", 1);
-        for (size_t c = 0; c < corners; ++c)
-            faces.corners.push_back(r.readindex(what, limit, of));
+        size_t left = r.atintegerlist() ? r.leftinlist() : 0;
+        size_t listed = left ? size_t(r.listahead(0)) : 0;
+        if (left && listed < left) {
+            // A binary face wholly inside an integer list: its count and corners are taken
+            // straight from the list, the corners checked as readindex does.
+            for (size_t c = 1; c <= listed; ++c) {
+                uint32_t index = uint32_t(r.listahead(c));
+                if (index >= limit) [[unlikely]]
+                    r.failbeyond(what, index, limit, of);
+                faces.corners.push_back(index);
+            }
+            r.skipinlist(1 + listed);
+        } else {
+            size_t corners = r.readcount("face corners", 1);
+            for (size_t c = 0; c < corners; ++c)
+                faces.corners.push_back(r.readindex(what, limit, of));
+        }
         faces.firstCorner.push_back(uint32_t(faces.corners.size()));
     }
     return faces;
@@ -383,9 +397,11 @@ struct MeshAppender {
     const TokenList& list;
     // The output vertices made from each position, as a chain: the first one per position, then
     // per vertex (counted from this mesh's first) the next with the same position and its normal.
+    struct ChainLink {
+        uint32_t next, normal;
+    };
     std::vector<uint32_t> firstVertexOf;
-    std::vector<uint32_t> nextVertex;
-    std::vector<uint32_t> normalOfVertex;
+    std::vector<ChainLink> chain;
     size_t firstVertex;
 
     MeshAppender(const XMesh& m, const Transform& t, MeshBlocks& o, const DataObject& obj,
@@ -394,8 +410,8 @@ struct MeshAppender {
           firstVertexOf(m.positions.size(), noVertex), firstVertex(o.vertices.size()) {}
 
     uint16_t vertexfor(uint32_t position, uint32_t normal) {
-        for (uint32_t v = firstVertexOf[position]; v != noVertex; v = nextVertex[v])
-            if (normalOfVertex[v] == normal) return uint16_t(firstVertex + v);
+        for (uint32_t v = firstVertexOf[position]; v != noVertex; v = chain[v].next)
+            if (chain[v].normal == normal) return uint16_t(firstVertex + v);
         if (out.vertices.size() >= maxMeshVertices)
             throw XFileError(describeposition(list, object.position) +
                              ": the mesh needs more than " + std::to_string(maxMeshVertices) +
@@ -408,8 +424,7 @@ struct MeshAppender {
         if (!mesh.texcoords.empty())
             v.tu = mesh.texcoords[position][0], v.tv = mesh.texcoords[position][1];
         uint32_t made = uint32_t(out.vertices.size() - firstVertex);
-        nextVertex.push_back(firstVertexOf[position]);
-        normalOfVertex.push_back(normal);
+        chain.push_back({firstVertexOf[position], normal});
         firstVertexOf[position] = made;
         out.vertices.push_back(v);
         return uint16_t(out.vertices.size() - 1);
@@ -444,8 +459,7 @@ void appendmesh(const DataObject& object, const TokenList& list, const Transform
     MeshAppender appender(mesh, transform, out, object, list);
     if (mesh.normalFaces.firstCorner.empty())
         appender.derivedNormals = facenormalsperposition(mesh);
-    appender.nextVertex.reserve(mesh.positions.size());
-    appender.normalOfVertex.reserve(mesh.positions.size());
+    appender.chain.reserve(mesh.positions.size());
     out.vertices.reserve(out.vertices.size() + mesh.positions.size());
     out.indices.reserve(out.indices.size() + 3 * mesh.faces.size());
     for (size_t f = 0; f < mesh.faces.size(); ++f)

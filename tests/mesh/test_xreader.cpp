@@ -342,6 +342,13 @@ std::vector<BadCase> badcases() {
     std::string corrupt = compressed;
     corrupt[30] ^= 0x55;
     std::string hugeList = BinaryWriter().name("Mesh").open().token(7).bytes + "\xff\xff\xff\x0f";
+    auto binarytriangle = [](std::vector<uint32_t> face) {
+        BinaryWriter w;
+        w.bytes = "xof 0303bin 0032";
+        w.name("Mesh").open().integers({3}).floats({0, 0, 0, 1, 0, 0, 1, 1, 0});
+        w.integers(face).close();
+        return w.bytes;
+    };
     return {
         {"empty", "", "header"},
         {"not_x", "P6\n2 2\n255\nxxxxxxxxxxxxxx", "not an X file"},
@@ -362,6 +369,8 @@ std::vector<BadCase> badcases() {
          "faces"},
         {"huge_count", "xof 0303txt 0032\nMesh {\n178956970;\n0;0;0;;\n}\n", "178956970"},
         {"huge_binary_list", hugeList, "float list"},
+        {"binary_index_beyond", binarytriangle({1, 3, 0, 1, 7}), "face index 7 beyond 3 vertices"},
+        {"binary_face_past_its_list", binarytriangle({1, 4, 0, 1, 2}), "declares 4 face corners"},
         {"truncated_binary", binary.substr(0, binary.size() - 30), "byte"},
         {"corrupt_compressed", corrupt, "compressed"},
         {"truncated_compressed", compressed.substr(0, compressed.size() - 10), "compressed"},
