@@ -268,12 +268,11 @@ void readtexcoords(const DataObject& object, const TokenList& list, XMesh& mesh)
     if (count < mesh.positions.size())
         r.fail(std::to_string(count) + " texture coordinates for " +
                std::to_string(mesh.positions.size()) + " vertices");
+    std::vector<double> read(2 * count);
+    r.readnumbers(read.data(), read.size(), "texture coordinates");
     mesh.texcoords.resize(count);
-    for (auto& uv : mesh.texcoords) {
-        double read[2];
-        r.readnumbers(read, 2, "texture coordinates");
-        uv = {float(read[0]), float(read[1])};
-    }
+    for (size_t i = 0; i < count; ++i)
+        mesh.texcoords[i] = {float(read[2 * i]), float(read[2 * i + 1])};
 }
 
 // Skin weights name vertices of the mesh; a file whose weights point past them is broken.

@@ -98,7 +98,7 @@ inline size_t valuecount(const TokenList& list, const Token& token) {
     case TokenKind::IntegerList:
         return token.span.length / 4;
     case TokenKind::FloatList:
-        return token.span.length / size_t(list.floatBits / 8);
+        return list.floatBits == 64 ? token.span.length / 8 : token.span.length / 4;
     default:
         return 1;
     }
