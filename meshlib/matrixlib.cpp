@@ -1,8 +1,8 @@
 // The library's two exports over the reader and plain matrix arithmetic.
 #include "meshlib/matrixlib.h"
 
+#include "meshlib/filebytes.h"
 #include "meshlib/xfile.h"
-#include "platform/win32/regularfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,17 +12,6 @@ namespace {
 
 // The blocks handed out by the last successful LoadMeshFromXFile.
 MeshBlocks lastMesh;
-
-// Files larger than this are refused before reading: no mesh the library can return comes near.
-constexpr size_t maxFileBytes = size_t{256} << 20;
-
-std::vector<uint8_t> readwholefile(const char* path) {
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!readregularfile(path, maxFileBytes, bytes, reason))
-        throw XFileError("cannot be read: " + reason);
-    return bytes;
-}
 
 float refuse(const char* path, const std::string& fault) {
     std::fprintf(stderr, "%s: %s\n", path ? path : "(no path)", fault.c_str());
@@ -41,8 +30,8 @@ float LoadMeshFromXFile(const char* path, void** vertexBlock, int32_t* vertexCou
     if (!path || !vertexBlock || !vertexCount || !indexBlock || !indexCount)
         return refuse(path, "null argument to LoadMeshFromXFile");
     try {
-        std::vector<uint8_t> bytes = readwholefile(path);
-        lastMesh = readxfile(bytes);
+        FileBytes file(path);
+        lastMesh = readxfile(file.bytes());
     } catch (const XFileError& error) {
         lastMesh = {};
         return refuse(path, error.what());

@@ -40,26 +40,33 @@ bool readall(int fd, size_t size, std::vector<uint8_t>& bytes, std::string& reas
 
 } // namespace
 
-bool readregularfile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
-                     std::string& reason) {
-    bytes.clear();
+int openregularfile(const std::string& path, size_t maxBytes, size_t& size, std::string& reason) {
+    size = 0;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         reason = std::strerror(errno);
-        return false;
+        return -1;
     }
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0;
-    if (!ok) reason = std::strerror(errno);
-    if (ok) {
-        reason = refusalfor(info);
-        ok = reason.empty();
-    }
-    if (ok && static_cast<uint64_t>(info.st_size) > maxBytes) {
+    if (fstat(fd, &info) != 0)
+        reason = std::strerror(errno);
+    else if (reason = refusalfor(info); reason.empty() && uint64_t(info.st_size) > maxBytes)
         reason = "larger than " + sizetext(maxBytes);
-        ok = false;
+    if (!reason.empty()) {
+        close(fd);
+        return -1;
     }
-    if (ok) ok = readall(fd, static_cast<size_t>(info.st_size), bytes, reason);
+    size = size_t(info.st_size);
+    return fd;
+}
+
+bool readregularfile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                     std::string& reason) {
+    bytes.clear();
+    size_t size = 0;
+    const int fd = openregularfile(path, maxBytes, size, reason);
+    if (fd < 0) return false;
+    const bool ok = readall(fd, size, bytes, reason);
     close(fd);
     if (!ok) bytes.clear();
     return ok;

@@ -12,3 +12,7 @@
 // "it is not a regular file (a device, pipe or socket)" or "larger than 16 MiB" (maxBytes).
 bool readregularfile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                      std::string& reason);
+
+// Opens the regular file at path for reading, without blocking, and gives its size. On failure
+// returns -1 with reason as readregularfile gives it; the caller closes the descriptor.
+int openregularfile(const std::string& path, size_t maxBytes, size_t& size, std::string& reason);
