@@ -31,6 +31,7 @@ namespace {
 struct Connection {
     bool vsync = false;
     void (*lost)() = nullptr;
+    Display* x11 = nullptr; // the X connection, once a window shows it
 };
 Connection connection;
 
@@ -81,6 +82,8 @@ bool open(std::string& error, bool vsync, void (*lost)()) {
 }
 
 void close() {
+    if (connection.x11) XSync(connection.x11, False);
+    connection = Connection{};
     SDL_Quit();
 }
 
@@ -99,8 +102,10 @@ Window* createwindow(const std::string& caption, int x, int y, int clientWidth, 
         SDL_SetWindowData(w->window, windowDataKey, w);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11) {
             w->xid = info.info.x11.window;
+            connection.x11 = info.info.x11.display;
+        }
     }
     windows().push_back(w);
     return w;
@@ -112,6 +117,10 @@ void destroywindow(Window* w) {
     if (w->texture) SDL_DestroyTexture(w->texture);
     if (w->renderer) SDL_DestroyRenderer(w->renderer);
     if (w->window) SDL_DestroyWindow(w->window);
+    // Destroying a window that another client destroyed already fails on the server; take that
+    // answer now, while the handler that ignores it is in place (SDL puts Xlib's own back at
+    // its end, and that one would exit).
+    if (w->gone && connection.x11) XSync(connection.x11, False);
     delete w;
 }
 

@@ -440,9 +440,11 @@ void start(const char* programName) {
 }
 
 void finish() {
+    State& s = state();
+    const bool open = s.display;
+    s.display = false; // an exit from inside the closing below finds nothing left to close
     closewindows();
-    if (state().display) display::close();
-    state().display = false;
+    if (open) display::close();
 }
 
 const char* programname() {
@@ -527,6 +529,9 @@ bool isminimized(HWND handle) {
 
 bool isforeground(HWND handle) {
     Window* w = findwindow(handle);
+    // After a close request the keyboard stays readable, so that a loop that waits for the
+    // foreground (a window destroyed by another client never gets it back) reads its Escape.
+    if (w && w->shown && state().closeRequested) return true;
     return w && w->shown && w->focused && !isminimized(handle);
 }
 
