@@ -45,8 +45,8 @@ std::vector<uint32_t> testpicture(int width, int height) {
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels[size_t(y) * width + x] = uint32_t(x * 3) << 16 | uint32_t(y * 5 & 0xFF) << 8 |
-                                            uint32_t((x ^ y) & 0xFF);
+            pixels[size_t(y) * width + x] =
+                uint32_t(x * 3) << 16 | uint32_t(y * 5 & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
     return pixels;
 }
 
@@ -82,13 +82,17 @@ void presenttable() {
     }
     std::vector<Row> rows = {
         {"memcpy of an 800x600 picture (peer)",
-         [&] { std::memcpy(copy.data(), mode.data(), mode.size() * 4); }, {}},
+         [&] { std::memcpy(copy.data(), mode.data(), mode.size() * 4); },
+         {}},
         {"full-screen present, 800x600 scaled to 1280x1024",
-         [&] { host::present(fullscreen, mode.data(), 800, 600, 800); }, {}},
+         [&] { host::present(fullscreen, mode.data(), 800, 600, 800); },
+         {}},
         {"memcpy of a 640x480 picture (peer)",
-         [&] { std::memcpy(copy.data(), client.data(), client.size() * 4); }, {}},
+         [&] { std::memcpy(copy.data(), client.data(), client.size() * 4); },
+         {}},
         {"windowed present, 640x480 1:1",
-         [&] { host::present(windowed, client.data(), 640, 480, 640); }, {}},
+         [&] { host::present(windowed, client.data(), 640, 480, 640); },
+         {}},
     };
     for (int round = 0; round < kRounds; ++round)
         for (Row& row : rows) {
@@ -150,7 +154,8 @@ void pacedtable() {
         std::fprintf(stderr, "window_bench: %s\n", error.c_str());
         return;
     }
-    const std::string folder = (std::filesystem::temp_directory_path() / "demo3d-window-bench").string();
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / "demo3d-window-bench").string();
     std::filesystem::create_directories(folder);
     const std::vector<std::string> programs = {"flattri", "litscene", "cubewalk", "tigerroom",
                                                "spintri", "walkwin",  "tigerview"};

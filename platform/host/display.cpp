@@ -241,8 +241,15 @@ void draw(Window* w) {
     SDL_Rect target = w->scaled
                           ? fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight)
                           : SDL_Rect{0, 0, w->textureWidth, w->textureHeight};
+    // Only the output around the picture is painted black: the picture covers the rest.
+    const int right = target.x + target.w, bottom = target.y + target.h;
+    const SDL_Rect borders[] = {{0, 0, outputWidth, target.y},
+                                {0, bottom, outputWidth, outputHeight - bottom},
+                                {0, target.y, target.x, target.h},
+                                {right, target.y, outputWidth - right, target.h}};
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w->renderer);
+    for (const SDL_Rect& border : borders)
+        if (border.w > 0 && border.h > 0) SDL_RenderFillRect(w->renderer, &border);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);
     SDL_RenderPresent(w->renderer);
 }

@@ -47,8 +47,8 @@ class RealWindow : public ::testing::Test {
     // Starts bin/<name> on the server, in the test's folder, and waits for its window.
     void start(const std::string& name, std::map<std::string, std::string> environment = {}) {
         errorsPath = folder + "/" + name + ".stderr";
-        program = launch(server, std::string(DEMO3D_BIN_DIR) + "/" + name, environment,
-                         errorsPath, folder);
+        program = launch(server, std::string(DEMO3D_BIN_DIR) + "/" + name, environment, errorsPath,
+                         folder);
         window = waitforwindow(server, program, 30);
         ASSERT_FALSE(window.empty()) << name << " showed no window";
     }
@@ -221,9 +221,9 @@ class ResizeStorm : public RealWindow {
         std::vector<std::string> arguments{"xdotool"};
         for (int i = 0; i < 400; ++i) {
             const std::pair<int, int> size = i % 2 ? tall : wide;
-            for (std::string a : {std::string("windowsize"), window, std::to_string(size.first),
-                                  std::to_string(size.second), std::string("sleep"),
-                                  std::string("0.004")})
+            for (std::string a :
+                 {std::string("windowsize"), window, std::to_string(size.first),
+                  std::to_string(size.second), std::string("sleep"), std::string("0.004")})
                 arguments.push_back(a);
         }
         EXPECT_EQ(runtool(server, arguments, nullptr, 120), 0);
@@ -255,12 +255,11 @@ void expectstormunstretched(const std::vector<Picture>& pictures, const std::str
     std::map<std::pair<int, int>, std::pair<double, double>> range;
     for (std::pair<int, int> size : {wide, tall}) {
         constexpr int turns = 80;
-        ProgramRun reference =
-            runscript(program,
-                      "at 1 resize " + std::to_string(size.first) + " " +
-                          std::to_string(size.second) + "\nat " + std::to_string(turns + 1) +
-                          " tap ESCAPE\n",
-                      clockStepMs);
+        ProgramRun reference = runscript(program,
+                                         "at 1 resize " + std::to_string(size.first) + " " +
+                                             std::to_string(size.second) + "\nat " +
+                                             std::to_string(turns + 1) + " tap ESCAPE\n",
+                                         clockStepMs);
         ASSERT_EQ(reference.status, 0) << reference.errors;
         double low = 1e9, high = 0;
         for (int n = 1; n <= turns; ++n) {
