@@ -15,8 +15,9 @@ struct Settings {
     std::string profilePath;   // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
     bool steppedClock = false; // DEMO3D_CLOCK=step:MS
     uint32_t stepMs = 0;       // milliseconds added per presented picture when steppedClock
-    bool vsync = true;         // DEMO3D_VSYNC (default on): real windows wait for the refresh
-    bool showFps = false;      // DEMO3D_FPS=1: frame rate and frame time once a second
+    bool vsync =
+        true; // DEMO3D_VSYNC (default on): real windows wait for the refresh, idle loops nap
+    bool showFps = false; // DEMO3D_FPS=1: frame rate and frame time once a second
 };
 
 // Fills settings from the environment. A switch is "1" (on) or "0" (off); unset or empty is its
