@@ -55,8 +55,11 @@ XServer startxserver(int width, int height, std::string& error) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
+        // -noreset: the server does not reset when its last client leaves, which would turn
+        // the next program away while it does.
         execute({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                 "-noreset"});
     }
     close(fds[1]);
     std::string number = readuntilclosed(fds[0], Clock::now() + std::chrono::seconds(20));

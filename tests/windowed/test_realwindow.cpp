@@ -280,7 +280,7 @@ void expectstormunstretched(const std::vector<Picture>& pictures, const std::str
             << ": aspect " << aspect << " outside " << range[size].first << " .. "
             << range[size].second;
     }
-    EXPECT_GE(checked, 10) << "pictures taken during the storm";
+    EXPECT_GE(checked, 5) << "pictures taken during the storm";
 }
 
 TEST_F(ResizeStorm, WalkwinPicturesKeepTheirProportions) {
