@@ -356,6 +356,7 @@ bool pollevent(Event& event) {
             event.kind = e.type == SDL_KEYDOWN ? Event::KeyDown : Event::KeyUp;
             event.windowId = e.key.windowID;
             event.key = dikfromscancode(e.key.keysym.scancode);
+            event.repeat = e.key.repeat != 0;
             if (event.key) return true;
         }
     }

@@ -64,7 +64,8 @@ struct Event {
     } kind = None;
     uint32_t windowId = 0;
     int width = 0, height = 0;
-    int key = 0; // DIK code
+    int key = 0;         // DIK code
+    bool repeat = false; // KeyDown: the key's auto-repeat, not a new press
 };
 // The next real event that the host cares about; false when none is waiting.
 bool pollevent(Event& event);

@@ -400,7 +400,7 @@ void takedisplayevent(const display::Event& e) {
     case display::Event::KeyDown:
         if (e.key <= 0 || e.key > 255) return;
         state().tappedKeys[e.key] = 0x80;
-        if (e.key == dikF12) savescreenshot(w ? w : scriptwindow());
+        if (e.key == dikF12 && !e.repeat) savescreenshot(w ? w : scriptwindow());
         queuefor(w, WindowEvent::KeyDown, e.key);
         return;
     case display::Event::KeyUp:
