@@ -6,10 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DEMO3D_BUILD_DIR:-$root/build}
 
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          xvfb xdotool x11-utils) # the last three: the real-window tests
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev)
 missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
+packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
+packages+=(xdotool x11-utils) # with xvfb: the real-window tests and the window benchmark
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
