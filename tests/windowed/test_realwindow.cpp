@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -205,6 +206,28 @@ TEST_P(Screenshot, F12SavesThePictureShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Screenshot, ::testing::Values("walkwin", "tigerroom"));
+
+// Presents wait for the display's refresh (Xvfb's, or the 60 Hz timer when the renderer does
+// not wait), and DEMO3D_FPS reports the rate and the frame time once a second.
+TEST_F(RealWindow, PresentsFollowTheRefreshAndTheRateIsReported) {
+    start("spintri", {{"DEMO3D_FPS", "1"}});
+    pause(3.5);
+    tap("Escape");
+    EXPECT_EQ(finished().status, 0) << errors();
+    int reports = 0;
+    for (const std::string& line : linesof(errors())) {
+        double rate = 0, frameMs = 0;
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "spintri: %lf frames/s, %lf ms a frame", &rate, &frameMs), 2)
+            << line;
+        ++reports;
+        EXPECT_NEAR(rate * frameMs, 1000, 5) << line;
+        // spintri draws hundreds of pictures a second when nothing holds it back.
+        EXPECT_LE(rate, 75) << "presents not paced: " << line;
+        EXPECT_GE(rate, 1) << line;
+    }
+    EXPECT_GE(reports, 2) << errors();
+}
 
 // The shapes of the storm: very different, so a picture stretched from one into the other
 // changes its proportions more than fivefold.
