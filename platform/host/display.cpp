@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace host::display {
@@ -17,6 +18,7 @@ struct Window {
     unsigned long xid = 0; // the X window, 0 when not on X11
     bool gone = false;     // destroyed by another client: no more drawing into it
     SDL_Renderer* renderer = nullptr;
+    bool rendererVsync = false; // the renderer was asked to wait for the refresh and says it does
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0; // before full-screen
@@ -32,6 +34,7 @@ struct Connection {
     bool vsync = false;
     void (*lost)() = nullptr;
     Display* x11 = nullptr; // the X connection, once a window shows it
+    bool cpuGl = false;     // the GL renderer was found to draw on the CPU: SDL's own is used
 };
 Connection connection;
 
@@ -61,6 +64,45 @@ bool startdriver(const char* driver, const char* variable, std::string& error) {
     error += std::string(error.empty() ? "" : "; ") + "cannot open " + variable + "='" + name +
              "': " + SDL_GetError();
     return false;
+}
+
+// Whether an OpenGL renderer draws on the CPU (Mesa's llvmpipe or softpipe, as on a virtual X
+// server). Through one, every present uploads, scales and reads the picture back in software,
+// several times what SDL's own renderer into the window's shared X image costs.
+bool drawsoncpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getstring = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getstring ? getstring(0x1F01) : nullptr; // GL_RENDERER
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (text.find(software) != std::string::npos) return true;
+    return false;
+}
+
+// The window's renderer: the system's accelerated one when it draws on a GPU (waiting for the
+// refresh when asked), else SDL's software renderer presenting through a plain X image. The
+// software renderer claims vertical sync without waiting for anything, so the pacer's timer
+// paces it.
+void createrenderer(Window& w) {
+    if (!connection.cpuGl) {
+        const Uint32 vsync = connection.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        SDL_RendererInfo info;
+        if (w.renderer && !drawsoncpu(w.renderer)) {
+            w.rendererVsync = vsync && SDL_GetRendererInfo(w.renderer, &info) == 0 &&
+                              (info.flags & SDL_RENDERER_PRESENTVSYNC);
+            return;
+        }
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+        connection.cpuGl = true;
+    }
+    // Without this SDL backs the software renderer's window surface with a GL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 } // namespace
@@ -97,8 +139,7 @@ Window* createwindow(const std::string& caption, int x, int y, int clientWidth, 
     w->window = SDL_CreateWindow(caption.c_str(), px, py, std::max(clientWidth, 1),
                                  std::max(clientHeight, 1), flags);
     if (w->window) {
-        w->renderer =
-            SDL_CreateRenderer(w->window, -1, connection.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        createrenderer(*w);
         SDL_SetWindowData(w->window, windowDataKey, w);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -196,13 +237,12 @@ int refreshrate(Window* w) {
 }
 
 bool renderervsync(Window* w) {
-    SDL_RendererInfo info;
-    return w->renderer && SDL_GetRendererInfo(w->renderer, &info) == 0 &&
-           (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    return w->renderer && w->rendererVsync;
 }
 
 void stoprenderervsync(Window* w) {
     if (w->renderer) SDL_RenderSetVSync(w->renderer, 0);
+    w->rendererVsync = false;
 }
 
 namespace {

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Screenshot, ::testing::Values("walkwin", "tig
 // not wait), and DEMO3D_FPS reports the rate and the frame time once a second.
 TEST_F(RealWindow, PresentsFollowTheRefreshAndTheRateIsReported) {
     start("spintri", {{"DEMO3D_FPS", "1"}});
-    pause(3.5);
+    pause(4.5);
     tap("Escape");
     EXPECT_EQ(finished().status, 0) << errors();
     int reports = 0;
@@ -221,10 +221,12 @@ TEST_F(RealWindow, PresentsFollowTheRefreshAndTheRateIsReported) {
             std::sscanf(line.c_str(), "spintri: %lf frames/s, %lf ms a frame", &rate, &frameMs), 2)
             << line;
         ++reports;
-        EXPECT_NEAR(rate * frameMs, 1000, 5) << line;
-        // spintri draws hundreds of pictures a second when nothing holds it back.
+        // The two figures describe the same second, each rounded to its last printed digit.
+        EXPECT_NEAR(rate * frameMs, 1000, 0.05 * frameMs + 0.005 * rate + 0.1) << line;
+        // spintri draws hundreds of pictures a second when nothing holds it back; a busy
+        // machine can only make it slower.
         EXPECT_LE(rate, 75) << "presents not paced: " << line;
-        EXPECT_GE(rate, 1) << line;
+        EXPECT_GT(rate, 0) << line;
     }
     EXPECT_GE(reports, 2) << errors();
 }
