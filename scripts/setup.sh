@@ -10,7 +10,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
 missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
-packages+=(xdotool x11-utils) # with xvfb: the real-window tests and the window benchmark
+packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

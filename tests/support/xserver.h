@@ -1,6 +1,6 @@
 // A private X server for the tests and benchmarks that need real windows: Xvfb on a display
-// number it picks itself, ended by its process id; the programs run on it, and xdotool and
-// xwininfo drive and read its windows.
+// number it picks itself, ended by its process id; the programs run on it, and xdotool drives
+// and finds their windows.
 #pragma once
 
 #include <map>
@@ -36,7 +36,7 @@ struct Exit {
 // Waits up to timeoutSeconds for the child; kills it with SIGKILL at the deadline.
 Exit waitexit(pid_t child, double timeoutSeconds);
 
-// Runs a tool (xdotool, xwininfo) against the server and waits for it; its exit status (-1 on
+// Runs a tool (xdotool) against the server and waits for it; its exit status (-1 on
 // timeout). Its standard output goes to output when given.
 int runtool(const XServer& server, const std::vector<std::string>& arguments,
             std::string* output = nullptr, double timeoutSeconds = 30);

@@ -165,10 +165,12 @@ std::string screenshotfile(const std::string& errorsPath, const std::string& fol
     return "";
 }
 
-std::vector<Picture> capturedpictures(const std::string& dir) {
+// The pictures captured into dir, in order; only those written by the time until when given.
+std::vector<Picture> capturedpictures(const std::string& dir,
+                                      fs::file_time_type until = fs::file_time_type::max()) {
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        files.push_back(entry.path().string());
+        if (entry.last_write_time() <= until) files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     std::vector<Picture> pictures;
     for (const std::string& f : files) {
@@ -252,9 +254,12 @@ class ResizeStorm : public RealWindow {
                 arguments.push_back(a);
         }
         EXPECT_EQ(runtool(server, arguments, nullptr, 120), 0);
+        // Only the storm's pictures: after it the last shape stays, and the objects turn on
+        // beyond the turns the proportions are known for while Escape is on its way.
+        const fs::file_time_type stormEnd = fs::file_time_type::clock::now();
         tap("Escape");
         EXPECT_EQ(finished().status, 0) << errors();
-        return capturedpictures(captures);
+        return capturedpictures(captures, stormEnd);
     }
 };
 
