@@ -84,15 +84,17 @@ bool drawsoncpu(SDL_Renderer* renderer) {
 }
 
 // The window's renderer: the system's accelerated one when it draws on a GPU (waiting for the
-// refresh when asked), else SDL's software renderer presenting through a plain X image. The
-// software renderer claims vertical sync without waiting for anything, so the pacer's timer
-// paces it.
+// refresh when asked), else, on X11, SDL's software renderer presenting through a plain X image
+// (Wayland has no such image: there the accelerated one stays). The software renderer claims
+// vertical sync without waiting for anything, so the pacer's timer paces it.
 void createrenderer(Window& w) {
     if (!connection.cpuGl) {
         const Uint32 vsync = connection.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
         SDL_RendererInfo info;
-        if (w.renderer && !drawsoncpu(w.renderer)) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+        if (w.renderer && (!x11 || !drawsoncpu(w.renderer))) {
             w.rendererVsync = vsync && SDL_GetRendererInfo(w.renderer, &info) == 0 &&
                               (info.flags & SDL_RENDERER_PRESENTVSYNC);
             return;
