@@ -61,8 +61,15 @@ bool startdriver(const char* driver, const char* variable, std::string& error) {
     if (!name || !*name) return false;
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    std::string reason = SDL_GetError(); // for X11 only "x11 not available"; say why if we can
+    if (std::strcmp(driver, "x11") == 0) {
+        if (Display* x = XOpenDisplay(name))
+            XCloseDisplay(x);
+        else
+            reason = "no X server answers there";
+    }
     error += std::string(error.empty() ? "" : "; ") + "cannot open " + variable + "='" + name +
-             "': " + SDL_GetError();
+             "': " + reason;
     return false;
 }
 
