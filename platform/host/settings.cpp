@@ -17,9 +17,14 @@ std::string valueof(Lookup lookup, const char* name) {
     return value ? value : "";
 }
 
-bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error) {
+bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error,
+                bool byDefault = false) {
     std::string value = valueof(lookup, name);
-    if (value.empty() || value == "0") {
+    if (value.empty()) {
+        on = byDefault;
+        return true;
+    }
+    if (value == "0") {
         on = false;
         return true;
     }
@@ -94,6 +99,8 @@ bool readsettingsfrom(Lookup lookup, Settings& settings, std::string& error) {
     settings.profilePath = valueof(lookup, "DEMO3D_PROFILE");
     return readswitch(lookup, "DEMO3D_HEADLESS", settings.headless, error) &&
            readswitch(lookup, "DEMO3D_WINDOWED", settings.windowed, error) &&
+           readswitch(lookup, "DEMO3D_VSYNC", settings.vsync, error, true) &&
+           readswitch(lookup, "DEMO3D_FPS", settings.showFps, error) &&
            readcapturedir(lookup, settings.captureDir, error) && readclock(lookup, settings, error);
 }
 

@@ -1,5 +1,5 @@
 // The environment settings that steer the host: headless runs, windowed full-screen programs,
-// captures, scripts, the stepped clock and the machine profile.
+// captures, scripts, the stepped clock, the machine profile, pacing and the frame-rate line.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,13 @@ struct Settings {
     std::string profilePath;   // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
     bool steppedClock = false; // DEMO3D_CLOCK=step:MS
     uint32_t stepMs = 0;       // milliseconds added per presented picture when steppedClock
+    bool vsync =
+        true; // DEMO3D_VSYNC (default on): real windows wait for the refresh, idle loops nap
+    bool showFps = false; // DEMO3D_FPS=1: frame rate and frame time once a second
 };
 
-// Fills settings from the environment. A switch is "1" (on) or "0" (off); unset or empty is off.
+// Fills settings from the environment. A switch is "1" (on) or "0" (off); unset or empty is its
+// default (off, but on for DEMO3D_VSYNC).
 // DEMO3D_CAPTURE's folder is created when missing. On a value that cannot be used, returns false
 // with error = "VARIABLE: what is wrong".
 bool readsettings(Settings& settings, std::string& error);

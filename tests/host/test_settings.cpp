@@ -81,4 +81,31 @@ TEST(Settings, BadValuesNameTheVariable) {
     }
 }
 
+TEST(Settings, PacingAndFrameRateSwitches) {
+    struct Case {
+        std::map<std::string, std::string> variables;
+        bool vsync, showFps;
+    };
+    const Case cases[] = {
+        {{}, true, false},
+        {{{"DEMO3D_VSYNC", ""}, {"DEMO3D_FPS", ""}}, true, false},
+        {{{"DEMO3D_VSYNC", "0"}}, false, false},
+        {{{"DEMO3D_VSYNC", "1"}, {"DEMO3D_FPS", "1"}}, true, true},
+        {{{"DEMO3D_VSYNC", "0"}, {"DEMO3D_FPS", "0"}}, false, false},
+    };
+    for (const Case& c : cases) {
+        host::Settings s;
+        std::string error;
+        ASSERT_TRUE(read(c.variables, s, error)) << error;
+        EXPECT_EQ(s.vsync, c.vsync);
+        EXPECT_EQ(s.showFps, c.showFps);
+    }
+    for (const char* variable : {"DEMO3D_VSYNC", "DEMO3D_FPS"}) {
+        host::Settings s;
+        std::string error;
+        EXPECT_FALSE(read({{variable, "on"}}, s, error)) << variable;
+        EXPECT_EQ(error.rfind(std::string(variable) + ": 'on'", 0), 0u) << error;
+    }
+}
+
 } // namespace
