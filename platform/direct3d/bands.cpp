@@ -1,11 +1,19 @@
 #include "platform/direct3d/bands.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace d3d {
 
 int defaultbandthreads() {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // The cores this process may run on (taskset narrows them), not all the machine's.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                           ? CPU_COUNT(&cpus)
+                           : int(std::thread::hardware_concurrency());
+    return std::clamp(usable, 1, kMaxDefaultBandThreads);
 }
 
 BandPool::BandPool(int threads) : threads_(std::max(threads, 1)) {}

@@ -12,8 +12,11 @@
 
 namespace d3d {
 
-// The threads a pool uses when nothing else is said: the machine's hardware threads, at most
-// 8, at least 1.
+// Beyond this many threads a frame's bands get too thin to pay for waking their threads.
+constexpr int kMaxDefaultBandThreads = 16;
+
+// The threads a pool uses when nothing else is said: the cores the process may run on, at most
+// kMaxDefaultBandThreads, at least 1.
 int defaultbandthreads();
 
 // One job: work(context, k) for each band k in [0, count).

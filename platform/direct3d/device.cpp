@@ -15,14 +15,23 @@ Viewport* ourviewport(IDirect3DViewport3* viewport) {
     return dynamic_cast<Viewport*>(viewport);
 }
 
+// The threads a device draws on: the setting's count when there is one (0: none); otherwise all
+// usable cores for the hardware-class device and the program's own thread for software devices,
+// which share the machine with the rest of the desktop.
+int drawthreads(bool hardware, int setting) {
+    if (setting > 0) return setting;
+    return hardware ? defaultbandthreads() : 1;
+}
+
 } // namespace
 
 Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool hasZBuffer)
     : info_(info), state_(defaultdevicestate(hasZBuffer)) {
     target->AddRef();
     target_ = ComPtr<IDirectDrawSurface4>(target);
-    if (info.hardware) {
-        bands_ = std::make_unique<BandPool>();
+    const int threads = drawthreads(info.hardware, host::settings().threads);
+    if (threads > 1) {
+        bands_ = std::make_unique<BandPool>(threads);
         draw_.bands = bands_.get();
     }
 }

@@ -116,7 +116,7 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     ComPtr<IDirect3DTexture2> texture_;
     bool inScene_ = false;
     DrawContext draw_; // reused by every draw
-    // The hardware-class device's threads (draw_.bands); software devices draw on the caller.
+    // The threads draws run on (draw_.bands); null when the device draws on the caller alone.
     std::unique_ptr<BandPool> bands_;
 };
 

@@ -61,6 +61,22 @@ bool readclock(Lookup lookup, Settings& settings, std::string& error) {
     return true;
 }
 
+// A whole number from 1 to kMaxThreads.
+bool readthreads(Lookup lookup, int& threads, std::string& error) {
+    const std::string value = valueof(lookup, "DEMO3D_THREADS");
+    if (value.empty()) return true;
+    const bool digits =
+        value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos;
+    const int count = digits ? std::stoi(value) : 0;
+    if (count < 1 || count > kMaxThreads) {
+        error = "DEMO3D_THREADS: '" + value + "' is not a whole number of threads from 1 to " +
+                std::to_string(kMaxThreads);
+        return false;
+    }
+    threads = count;
+    return true;
+}
+
 const char* environmentlookup(const char* name) {
     return std::getenv(name);
 }
@@ -73,7 +89,8 @@ bool readsettingsfrom(Lookup lookup, Settings& settings, std::string& error) {
     settings.profilePath = valueof(lookup, "DEMO3D_PROFILE");
     return readswitch(lookup, "DEMO3D_HEADLESS", settings.headless, error) &&
            readswitch(lookup, "DEMO3D_WINDOWED", settings.windowed, error) &&
-           readcapturedir(lookup, settings.captureDir, error) && readclock(lookup, settings, error);
+           readcapturedir(lookup, settings.captureDir, error) &&
+           readclock(lookup, settings, error) && readthreads(lookup, settings.threads, error);
 }
 
 bool readsettings(Settings& settings, std::string& error) {

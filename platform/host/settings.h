@@ -1,5 +1,5 @@
 // The environment settings that steer the host: headless runs, windowed full-screen programs,
-// captures, scripts, the stepped clock and the machine profile.
+// captures, scripts, the stepped clock, the machine profile and the device's threads.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,11 @@ struct Settings {
     std::string profilePath;   // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
     bool steppedClock = false; // DEMO3D_CLOCK=step:MS
     uint32_t stepMs = 0;       // milliseconds added per presented picture when steppedClock
+    int threads = 0;           // DEMO3D_THREADS: threads the device draws on (0 = not set)
 };
+
+// The most threads DEMO3D_THREADS may ask for.
+constexpr int kMaxThreads = 64;
 
 // Fills settings from the environment. A switch is "1" (on) or "0" (off); unset or empty is off.
 // DEMO3D_CAPTURE's folder is created when missing. On a value that cannot be used, returns false

@@ -382,3 +382,33 @@ TEST_F(BandDeviceTest, RepeatedHardwareDevicesLeaveNoThreads) {
         ASSERT_EQ(settledthreadcount(before), before) << "round " << round;
     }
 }
+
+namespace {
+
+// The same scene with the thread setting given.
+class ThreadSettingTest : public BandDeviceTest, public ::testing::WithParamInterface<int> {
+  protected:
+    ThreadSettingTest() { threads = GetParam(); }
+};
+
+} // namespace
+
+// With the setting, both devices draw on that many threads (the caller and threads - 1 workers,
+// none for 1) and give the same pixels and depths.
+TEST_P(ThreadSettingTest, BothDevicesDrawOnTheSettingsThreads) {
+    const int before = threadcount();
+    const int withWorkers = before + GetParam() - 1;
+    std::vector<uint32_t> pixels[2];
+    std::vector<uint16_t> depths[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        makescenedevice(hardware == 1);
+        drawdevicescene(pixels[hardware], depths[hardware]);
+        EXPECT_EQ(settledthreadcount(withWorkers), withWorkers) << "hardware " << hardware;
+        releasedevice();
+        EXPECT_EQ(settledthreadcount(before), before);
+    }
+    EXPECT_TRUE(pixels[0] == pixels[1]);
+    EXPECT_TRUE(depths[0] == depths[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadSettingTest, ::testing::Values(1, 2, 5));

@@ -81,4 +81,27 @@ TEST(Settings, BadValuesNameTheVariable) {
     }
 }
 
+TEST(Settings, ThreadCount) {
+    struct Case {
+        const char* value;
+        int threads; // 0: refused
+    };
+    const Case cases[] = {{"1", 1},  {"8", 8},  {"64", 64}, {"0", 0},   {"65", 0},
+                          {"-2", 0}, {"4x", 0}, {" 4", 0},  {"1.5", 0}, {"99999999999", 0}};
+    for (const Case& c : cases) {
+        host::Settings s;
+        std::string error;
+        const bool accepted = read({{"DEMO3D_THREADS", c.value}}, s, error);
+        EXPECT_EQ(accepted, c.threads > 0) << c.value;
+        if (c.threads > 0)
+            EXPECT_EQ(s.threads, c.threads) << c.value;
+        else
+            EXPECT_EQ(error.rfind("DEMO3D_THREADS: '", 0), 0u) << error;
+    }
+    host::Settings unset;
+    std::string error;
+    ASSERT_TRUE(read({}, unset, error));
+    EXPECT_EQ(unset.threads, 0) << "unset leaves the choice to the device";
+}
+
 } // namespace
