@@ -2,6 +2,7 @@
 
 #include "platform/direct3d/clip.h"
 #include "platform/direct3d/fetch.h"
+#include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
 
 #include <algorithm>
@@ -209,6 +210,8 @@ int bandcount(const PipelineState& s, const DrawContext& c) {
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
                   DWORD format, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount) {
+    if (const DeviceObserver& observer = deviceobserver(); observer.draw)
+        observer.draw({&state, type, format, vertices, vertexCount, indices, indexCount});
     const IndexSource at{indices};
     const DWORD elements = indices ? indexCount : vertexCount;
     context.primitives.clear();

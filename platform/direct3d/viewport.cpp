@@ -1,4 +1,5 @@
 #include "platform/direct3d/objects.h"
+#include "platform/direct3d/observer.h"
 
 #include <algorithm>
 
@@ -42,6 +43,8 @@ HRESULT Viewport::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
     const uint32_t raw = raster::packargb(target.color.format, color, target.color.palette);
     for (DWORD k = 0; k < count; ++k) {
         const D3DRECT r = withinviewport(rects[k], parameters_);
+        if (const DeviceObserver& observer = deviceobserver(); observer.clear)
+            observer.clear({r, flags, color, z});
         if (flags & D3DCLEAR_TARGET) raster::fillrect(target.color, r.x1, r.y1, r.x2, r.y2, raw);
         if ((flags & D3DCLEAR_ZBUFFER) && target.hasDepth)
             raster::filldepth(target.depth, r.x1, r.y1, r.x2, r.y2, z);
