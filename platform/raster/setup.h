@@ -35,6 +35,13 @@ struct TriangleSetup {
     bool perspectiveColor = false;   // colour planes hold colour * rhw
     bool perspectiveTexture = false; // u and v planes hold u * rhw, v * rhw
     SampleFn sample = nullptr;       // the texture routine (min or mag) chosen for the triangle
+    // The diffuse colour is the same at the three vertices: packedColor is what every pixel
+    // gets, exactly so without perspective. With it, a pixel's interpolated channels differ from
+    // the vertices' by rounding only, and packedColor stands for them on spans whose bound on
+    // that relative error (see interpolatespan) stays below colorTolerance.
+    bool constantColor = false;
+    uint32_t packedColor = 0;
+    double colorTolerance = 0;
 };
 
 // True when the vertex's position is finite and within kMaxCoordinate and its z and rhw are
