@@ -109,12 +109,6 @@ void lineartaps(const float* u, int n, int size, Address address, Taps& taps) {
     });
 }
 
-template <Format F> inline uint32_t texel(const Sampler& s, int x, int y) {
-    using T = PixelTraits<F>;
-    return T::toargb(T::load(s.texels + ptrdiff_t(y) * s.pitch + ptrdiff_t(x) * T::bytes),
-                     s.palette);
-}
-
 // Two colours' channels as 16-bit lanes, paired per channel: (a.b, b.b, a.g, b.g, ...).
 inline __m128i channelpairs(uint32_t a, uint32_t b) {
     const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
@@ -141,29 +135,141 @@ inline uint32_t bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11,
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
+// The colours of a 16-bit format's raw values as two tables, one per byte. Every bit of a
+// widened channel copies one raw bit (and a missing alpha is 0xFF in both), so a value's colour
+// is the OR of its two bytes' entries.
+struct WordColors {
+    uint32_t low[256], high[256];
+};
+
+template <Format F> const WordColors& wordcolors() {
+    using T = PixelTraits<F>;
+    static const WordColors table = [] {
+        WordColors t;
+        for (uint32_t k = 0; k < 256; ++k) {
+            t.low[k] = T::toargb(k, nullptr);
+            t.high[k] = T::toargb(k << 8, nullptr);
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <Format F> constexpr bool kWordFormat = F != Format::P8 && PixelTraits<F>::bytes == 2;
+
+// Reads texels of one format as 0xAARRGGBB.
+template <Format F> struct TexelReader {
+    const Sampler& s;
+    const WordColors* words = kWordFormat<F> ? &wordcolors<F>() : nullptr;
+
+    uint32_t operator()(int x, int y) const {
+        using T = PixelTraits<F>;
+        const uint8_t* at = s.texels + ptrdiff_t(y) * s.pitch + ptrdiff_t(x) * T::bytes;
+        if constexpr (kWordFormat<F>) return words->low[at[0]] | words->high[at[1]];
+        return T::toargb(T::load(at), s.palette);
+    }
+};
+
+// Per 16-bit lane, a * wa + b * wb for 8-bit a and b and wa + wb = 256: at most 255 * 256, so
+// the products and their sum are exact in unsigned 16 bits.
+inline __m128i weighted(__m128i a, __m128i wa, __m128i b, __m128i wb) {
+    return _mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb));
+}
+
+// Four 32-bit weights w as 16-bit lanes, each repeated for the four channels of its pixel:
+// (w0 x4, w1 x4) in low, (w2 x4, w3 x4) in high.
+inline void channelweights(__m128i w, __m128i& low, __m128i& high) {
+    const __m128i words = _mm_packs_epi32(w, w);             // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);  // w0 w0 w1 w1 w2 w2 w3 w3
+    low = _mm_unpacklo_epi32(pairs, pairs);
+    high = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// One pixel's rows blended down: (top, bottom) halves paired per channel times (256 - w, w),
+// rounded, as bilinear's second step.
+inline __m128i blenddown(__m128i topHalf, __m128i bottomHalf, __m128i weightPair) {
+    const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(topHalf, bottomHalf), weightPair);
+    return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 14)), 15);
+}
+
+// Two pixels' (8 lanes: 4 channels each) across blends halved, blended down with the pixels'
+// weight pairs; the two results as 4 x 32-bit channels each.
+inline void blendtwo(__m128i topHalf, __m128i bottomHalf, __m128i weightPairs, int first,
+                     __m128i& a, __m128i& b) {
+    const __m128i wa = first == 0 ? _mm_shuffle_epi32(weightPairs, 0x00)
+                                  : _mm_shuffle_epi32(weightPairs, 0xAA);
+    const __m128i wb = first == 0 ? _mm_shuffle_epi32(weightPairs, 0x55)
+                                  : _mm_shuffle_epi32(weightPairs, 0xFF);
+    a = blenddown(topHalf, bottomHalf, wa);
+    b = blenddown(_mm_unpackhi_epi64(topHalf, topHalf), _mm_unpackhi_epi64(bottomHalf, bottomHalf),
+                  wb);
+}
+
+// bilinear for four pixels at once, to the same values: the across blends are exact in 16-bit
+// lanes, halved, and blended down in 32 bits.
+inline __m128i bilinear4(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i wx,
+                         __m128i wy) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    __m128i wxLow, wxHigh;
+    channelweights(wx, wxLow, wxHigh);
+    const __m128i invLow = _mm_sub_epi16(full, wxLow), invHigh = _mm_sub_epi16(full, wxHigh);
+    auto across = [&](__m128i left, __m128i right, bool high) {
+        const __m128i l = high ? _mm_unpackhi_epi8(left, zero) : _mm_unpacklo_epi8(left, zero);
+        const __m128i r = high ? _mm_unpackhi_epi8(right, zero) : _mm_unpacklo_epi8(right, zero);
+        return _mm_srli_epi16(weighted(l, high ? invHigh : invLow, r, high ? wxHigh : wxLow), 1);
+    };
+    // (256 - wy) in the low 16 bits of each pixel's 32-bit lane, wy in the high ones.
+    const __m128i weightPairs =
+        _mm_or_si128(_mm_slli_epi32(wy, 16), _mm_sub_epi32(_mm_set1_epi32(256), wy));
+    __m128i p0, p1, p2, p3;
+    blendtwo(across(c00, c10, false), across(c01, c11, false), weightPairs, 0, p0, p1);
+    blendtwo(across(c00, c10, true), across(c01, c11, true), weightPairs, 2, p2, p3);
+    return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
+
 template <Format F>
 void samplenearest(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    const TexelReader<F> texel{s};
     int x[kSpanMax], y[kSpanMax];
     for (int start = 0; start < n; start += kSpanMax) {
         const int count = n - start < kSpanMax ? n - start : kSpanMax;
         nearestindices(u + start, count, s.width, s.addressU, x);
         nearestindices(v + start, count, s.height, s.addressV, y);
         for (int i = 0; i < count; ++i)
-            out[start + i] = texel<F>(s, x[i], y[i]);
+            out[start + i] = texel(x[i], y[i]);
     }
 }
 
 template <Format F>
 void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    const TexelReader<F> texel{s};
     Taps x, y;
     for (int start = 0; start < n; start += kSpanMax) {
         const int count = n - start < kSpanMax ? n - start : kSpanMax;
         lineartaps(u + start, count, s.width, s.addressU, x);
         lineartaps(v + start, count, s.height, s.addressV, y);
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            alignas(16) uint32_t c[4][4]; // c[corner][pixel]
+            for (int k = 0; k < 4; ++k) {
+                const int x0 = x.first[i + k], x1 = x.second[i + k];
+                const int y0 = y.first[i + k], y1 = y.second[i + k];
+                c[0][k] = texel(x0, y0);
+                c[1][k] = texel(x1, y0);
+                c[2][k] = texel(x0, y1);
+                c[3][k] = texel(x1, y1);
+            }
+            auto load = [](const void* p) {
+                return _mm_loadu_si128(static_cast<const __m128i*>(p));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start + i),
+                             bilinear4(load(c[0]), load(c[1]), load(c[2]), load(c[3]),
+                                       load(x.weight + i), load(y.weight + i)));
+        }
+        for (; i < count; ++i) {
             const int x0 = x.first[i], x1 = x.second[i], y0 = y.first[i], y1 = y.second[i];
-            out[start + i] = bilinear(texel<F>(s, x0, y0), texel<F>(s, x1, y0), texel<F>(s, x0, y1),
-                                      texel<F>(s, x1, y1), x.weight[i], y.weight[i]);
+            out[start + i] = bilinear(texel(x0, y0), texel(x1, y0), texel(x0, y1), texel(x1, y1),
+                                      x.weight[i], y.weight[i]);
         }
     }
 }
