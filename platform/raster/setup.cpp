@@ -1,5 +1,7 @@
 #include "platform/raster/setup.h"
 
+#include "platform/raster/spanloop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,7 +84,8 @@ double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double
 }
 
 // base + (offset + i) * step for i < n, times w[i] when w is given.
-void fillattribute(float base, float step, int offset, const float* w, int n, float* out) {
+RASTER_SPAN_STEP void fillattribute(float base, float step, int offset, const float* w, int n,
+                                    float* out) {
     for (int i = 0; i < n; ++i)
         out[i] = base + step * float(offset + i);
     if (w)
@@ -224,7 +227,8 @@ bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int&
     return true;
 }
 
-void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fragments& f) {
+RASTER_SPAN_LOOP void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y,
+                                      Fragments& f) {
     const int n = f.n;
     // Values are stepped from the start of the aligned column group holding x, so that a
     // pixel's value depends only on its position, not on where clipping starts the span.

@@ -1,6 +1,7 @@
 #include "platform/raster/texture.h"
 
 #include "platform/raster/fragment.h"
+#include "platform/raster/spanloop.h"
 
 #include <emmintrin.h>
 
@@ -155,7 +156,7 @@ template <Format F> const WordColors& wordcolors() {
     return table;
 }
 
-template <Format F> constexpr bool kWordFormat = F != Format::P8 && PixelTraits<F>::bytes == 2;
+template <Format F> constexpr bool kWordFormat = F != Format::P8&& PixelTraits<F>::bytes == 2;
 
 // Reads texels of one format as 0xAARRGGBB.
 template <Format F> struct TexelReader {
@@ -179,8 +180,8 @@ inline __m128i weighted(__m128i a, __m128i wa, __m128i b, __m128i wb) {
 // Four 32-bit weights w as 16-bit lanes, each repeated for the four channels of its pixel:
 // (w0 x4, w1 x4) in low, (w2 x4, w3 x4) in high.
 inline void channelweights(__m128i w, __m128i& low, __m128i& high) {
-    const __m128i words = _mm_packs_epi32(w, w);             // w0 w1 w2 w3 w0 w1 w2 w3
-    const __m128i pairs = _mm_unpacklo_epi16(words, words);  // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i words = _mm_packs_epi32(w, w);            // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(words, words); // w0 w0 w1 w1 w2 w2 w3 w3
     low = _mm_unpacklo_epi32(pairs, pairs);
     high = _mm_unpackhi_epi32(pairs, pairs);
 }
@@ -196,10 +197,10 @@ inline __m128i blenddown(__m128i topHalf, __m128i bottomHalf, __m128i weightPair
 // weight pairs; the two results as 4 x 32-bit channels each.
 inline void blendtwo(__m128i topHalf, __m128i bottomHalf, __m128i weightPairs, int first,
                      __m128i& a, __m128i& b) {
-    const __m128i wa = first == 0 ? _mm_shuffle_epi32(weightPairs, 0x00)
-                                  : _mm_shuffle_epi32(weightPairs, 0xAA);
-    const __m128i wb = first == 0 ? _mm_shuffle_epi32(weightPairs, 0x55)
-                                  : _mm_shuffle_epi32(weightPairs, 0xFF);
+    const __m128i wa =
+        first == 0 ? _mm_shuffle_epi32(weightPairs, 0x00) : _mm_shuffle_epi32(weightPairs, 0xAA);
+    const __m128i wb =
+        first == 0 ? _mm_shuffle_epi32(weightPairs, 0x55) : _mm_shuffle_epi32(weightPairs, 0xFF);
     a = blenddown(topHalf, bottomHalf, wa);
     b = blenddown(_mm_unpackhi_epi64(topHalf, topHalf), _mm_unpackhi_epi64(bottomHalf, bottomHalf),
                   wb);
