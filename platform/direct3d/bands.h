@@ -1,5 +1,7 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. Idle workers sleep on a condition variable; none spins.
+// taking its share. A worker that runs out of bands watches for the next job for a few tens of
+// microseconds (a frame's draws follow each other that closely), then sleeps on a condition
+// variable; the caller waits for the last band the same way.
 #pragma once
 
 #include <atomic>
@@ -62,7 +64,8 @@ class BandPool {
     // Guarded by mutex_.
     BandJob job_;
     uint32_t generation_ = 0;
-    int helpers_ = 0; // workers the current job wakes
+    std::atomic<uint32_t> posted_{0}; // generation_, for watching without the mutex
+    int helpers_ = 0;                 // workers the current job wakes
     bool stopping_ = false;
     // The current job's generation (high 32 bits) and next unclaimed band (low 32 bits): a
     // worker that wakes late for an old job can never claim a band of a newer one.

@@ -58,14 +58,17 @@ constexpr DWORD D3DFVF_RESERVED1 = 0x020;
 constexpr DWORD D3DFVF_DIFFUSE = 0x040;
 constexpr DWORD D3DFVF_SPECULAR = 0x080;
 constexpr DWORD D3DFVF_TEX1 = 0x100;
-constexpr DWORD D3DFVF_VERTEX = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;             // 274
+constexpr DWORD D3DFVF_VERTEX = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1; // 274
 constexpr DWORD D3DFVF_LVERTEX =
-    D3DFVF_XYZ | D3DFVF_RESERVED1 | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;      // 482
-constexpr DWORD D3DFVF_TLVERTEX = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1; // 452
+    D3DFVF_XYZ | D3DFVF_RESERVED1 | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1; // 482
+constexpr DWORD D3DFVF_TLVERTEX =
+    D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1; // 452
 
 static_assert(sizeof(D3DVECTOR) == 12);
-static_assert(sizeof(D3DMATRIX) == 64 && offsetof(D3DMATRIX, _23) == 24 && offsetof(D3DMATRIX, _41) == 48);
-static_assert(sizeof(D3DVERTEX) == 32 && offsetof(D3DVERTEX, nx) == 12 && offsetof(D3DVERTEX, tu) == 24);
+static_assert(sizeof(D3DMATRIX) == 64 && offsetof(D3DMATRIX, _23) == 24 &&
+              offsetof(D3DMATRIX, _41) == 48);
+static_assert(sizeof(D3DVERTEX) == 32 && offsetof(D3DVERTEX, nx) == 12 &&
+              offsetof(D3DVERTEX, tu) == 24);
 static_assert(sizeof(D3DLVERTEX) == 32 && offsetof(D3DLVERTEX, dwReserved) == 12 &&
               offsetof(D3DLVERTEX, color) == 16 && offsetof(D3DLVERTEX, specular) == 20 &&
               offsetof(D3DLVERTEX, tu) == 24);

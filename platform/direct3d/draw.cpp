@@ -6,6 +6,8 @@
 #include "platform/direct3d/transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace d3d {
 
@@ -27,6 +29,8 @@ void addprimitive(const PipelineState& s, DrawContext& c, bool triangle, uint32_
     const float left = std::min({v[a].x, v[b].x, v[cc].x});
     const float right = std::max({v[a].x, v[b].x, v[cc].x});
     c.primitives.push_back({a, b, cc, triangle, top, bottom});
+    c.top = std::min(c.top, top);
+    c.bottom = std::max(c.bottom, bottom);
     const raster::State& r = s.raster;
     const double w = std::clamp(double(right), double(r.clipLeft), double(r.clipRight)) -
                      std::clamp(double(left), double(r.clipLeft), double(r.clipRight));
@@ -158,19 +162,19 @@ struct Bands {
     const PipelineState* state;
     const DrawContext* context;
     int count;
+    Rows rows;
 };
 
-// Band k of count over the clip rectangle's rows.
+// Band k of count over the draw's rows.
 void rasterizeband(const void* job, int k) {
     const Bands& b = *static_cast<const Bands*>(job);
-    const raster::State& r = b.state->raster;
-    const int64_t rows = r.clipBottom - r.clipTop;
-    rasterizerows(*b.state, *b.context, r.clipTop + int(rows * k / b.count),
-                  r.clipTop + int(rows * (k + 1) / b.count));
+    const int64_t rows = b.rows.bottom - b.rows.top;
+    rasterizerows(*b.state, *b.context, b.rows.top + int(rows * k / b.count),
+                  b.rows.top + int(rows * (k + 1) / b.count));
 }
 
 void rasterize(const PipelineState& s, DrawContext& c) {
-    const Bands bands{&s, &c, bandcount(s, c)};
+    const Bands bands{&s, &c, bandcount(s, c), drawrows(s, c)};
     if (bands.count == 1)
         rasterizerows(s, c, s.raster.clipTop, s.raster.clipBottom);
     else
@@ -201,10 +205,22 @@ float signedarea(const raster::Vertex* v, size_t n) {
     return sum;
 }
 
+Rows drawrows(const PipelineState& s, const DrawContext& c) {
+    const raster::State& r = s.raster;
+    // A row beyond the primitives' least and greatest y by a pixel or more gets none of their
+    // pixels (as rasterizerows skips them); non-finite extents leave the whole clip rectangle.
+    if (!(c.top <= c.bottom)) return {r.clipTop, r.clipBottom};
+    const double top = std::floor(double(c.top)) - 1, bottom = std::ceil(double(c.bottom)) + 2;
+    const int first = int(std::clamp(top, double(r.clipTop), double(r.clipBottom)));
+    const int last = int(std::clamp(bottom, double(r.clipTop), double(r.clipBottom)));
+    return {first, std::max(first, last)};
+}
+
 int bandcount(const PipelineState& s, const DrawContext& c) {
     if (!c.bands || c.bands->threads() < 2 || !(c.coverage >= c.bandsFromPixels)) return 1;
-    const int rows = s.raster.clipBottom - s.raster.clipTop;
-    return std::clamp(rows / kMinBandRows, 1, c.bands->threads() * kBandsPerThread);
+    const Rows rows = drawrows(s, c);
+    return std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
+                      c.bands->threads() * kBandsPerThread);
 }
 
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
@@ -216,6 +232,8 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
     const DWORD elements = indices ? indexCount : vertexCount;
     context.primitives.clear();
     context.coverage = 0;
+    context.top = std::numeric_limits<float>::infinity();
+    context.bottom = -std::numeric_limits<float>::infinity();
     if (format == D3DFVF_TLVERTEX) {
         fetchtransformed(static_cast<const D3DTLVERTEX*>(vertices), vertexCount, state.depth,
                          context.scratch);

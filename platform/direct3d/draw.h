@@ -1,6 +1,6 @@
 // Drawing a batch of vertices: culling, clipping and projection on the calling thread into a list
 // of screen-space primitives, then their rasterization. A context with a band pool rasterizes a
-// large enough draw in horizontal bands of the clip rectangle, one thread per band at a time,
+// large enough draw in horizontal bands of the rows it covers, one thread per band at a time,
 // each band drawing every primitive in order against its own rows. The rasterizer writes the
 // same pixels (and values) within a smaller clip rectangle as it would unclipped, so the bands
 // together give the picture one thread gives, depth and blending order included.
@@ -24,8 +24,10 @@ struct ScreenPrimitive {
 
 // Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
 // waking the workers would cost more than it saves. Measured with BM_QuadDraw (bench/
-// pipeline_bench): bands break even near 10000 pixels; twice or more keeps a margin.
-constexpr double kBandsFromPixels = 32768;
+// pipeline_bench), bands over the draw's own rows with workers that watch for the next draw:
+// they break even below 1000 pixels; twice that keeps a margin for workers that have gone to
+// sleep.
+constexpr double kBandsFromPixels = 2048;
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
 // rasterize.
@@ -33,7 +35,8 @@ struct DrawContext {
     Scratch scratch; // clipped polygons' screen vertices are appended to scratch.screen
     std::vector<ScreenPrimitive> primitives; // the current draw's, in order
     double coverage = 0;                     // the current draw's estimate of pixels
-    BandPool* bands = nullptr;               // null: rasterize on the calling thread
+    float top = 0, bottom = 0; // the least and greatest y of the current draw's primitives
+    BandPool* bands = nullptr; // null: rasterize on the calling thread
     double bandsFromPixels = kBandsFromPixels;
 };
 
@@ -44,8 +47,15 @@ bool survivesculling(Cull cull, float signedArea);
 // Twice the signed area of the screen polygon (positive when clockwise on the screen).
 float signedarea(const raster::Vertex* vertices, size_t count);
 
-// The bands a draw of the current context.primitives is split into: 1 (the calling thread draws
-// it) without a pool, below context.bandsFromPixels, or for a clip rectangle too low to split.
+// The rows [top, bottom) of the clip rectangle that the current draw's primitives can touch.
+struct Rows {
+    int top, bottom;
+};
+Rows drawrows(const PipelineState& state, const DrawContext& context);
+
+// The bands a draw of the current context.primitives is split into (over its drawrows): 1 (the
+// calling thread draws it) without a pool, below context.bandsFromPixels, or for rows too few
+// to split.
 int bandcount(const PipelineState& state, const DrawContext& context);
 
 // One draw call: vertices of a known format (D3DFVF_VERTEX, D3DFVF_LVERTEX, D3DFVF_TLVERTEX)
