@@ -5,7 +5,9 @@
 #include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/osmesa.h>
 
 #include <cstring>
@@ -75,6 +77,28 @@ int addtexture(PeerFrame& frame, const raster::Texture& t) {
     return int(frame.textures.size() - 1);
 }
 
+// Whether every pixel shows the colour of the frame's last colour clear.
+bool onlycleared(const PeerFrame& frame, const std::vector<uint32_t>& picture) {
+    const PeerClear* last = nullptr;
+    for (const PeerClear& c : frame.clears)
+        if (c.color) last = &c;
+    if (!last) return false;
+    for (uint32_t px : picture)
+        if ((px & 0xFFFFFF) != (last->argb & 0xFFFFFF)) return false;
+    return true;
+}
+
+void keepbackground(PeerFrame& frame, const raster::PixelBuffer& target) {
+    frame.background.assign(size_t(target.width) * size_t(target.height), 0);
+    raster::withformat(target.format, [&](auto tag) {
+        for (int y = 0; y < target.height; ++y)
+            raster::loadargbspan<tag.value>(
+                target.pixels + ptrdiff_t(y) * target.pitch, target.width,
+                &frame.background[size_t(y) * size_t(target.width)], target.palette);
+    });
+    if (onlycleared(frame, frame.background)) frame.background.clear();
+}
+
 void recorddraw(PeerFrame& frame, const d3d::DrawCall& call) {
     const d3d::PipelineState& s = *call.state;
     if (call.vertexFormat == D3DFVF_TLVERTEX || !d3d::istriangletype(call.type)) {
@@ -83,6 +107,7 @@ void recorddraw(PeerFrame& frame, const d3d::DrawCall& call) {
     }
     frame.width = s.target.color.width;
     frame.height = s.target.color.height;
+    if (frame.draws.empty()) keepbackground(frame, s.target.color);
     PeerDraw d;
     d.type = call.type;
     d.viewport = s.viewport;
@@ -255,7 +280,9 @@ void drawclear(const PeerFrame& frame, const PeerClear& c) {
     glClearColor(channel(16), channel(8), channel(0), channel(24));
     glClearDepth(c.z);
     glDepthMask(GL_TRUE);
-    glClear((c.color ? GL_COLOR_BUFFER_BIT : 0u) | (c.depth ? GL_DEPTH_BUFFER_BIT : 0u));
+    // A background picture replaces the colour.
+    const bool color = c.color && frame.background.empty();
+    glClear((color ? GL_COLOR_BUFFER_BIT : 0u) | (c.depth ? GL_DEPTH_BUFFER_BIT : 0u));
 }
 
 void drawone(const PeerContext& c, const PeerFrame& frame, const PeerDraw& d) {
@@ -280,6 +307,19 @@ void drawone(const PeerContext& c, const PeerFrame& frame, const PeerDraw& d) {
     else
         glDrawElements(glmode(d.type), GLsizei(d.indices.size()), GL_UNSIGNED_SHORT,
                        d.indices.data());
+}
+
+// The background picture over the whole target, as DirectDraw's blit left it.
+void drawbackground(const PeerFrame& frame) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SCISSOR_TEST);
+    glWindowPos2i(0, frame.height);
+    glPixelZoom(1, -1); // its top row first
+    glDrawPixels(frame.width, frame.height, GL_BGRA, GL_UNSIGNED_BYTE, frame.background.data());
+    glPixelZoom(1, 1);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 PeerFrame* recording = nullptr;
@@ -330,6 +370,7 @@ void freepeercontext(PeerContext* c) {
 void drawpeerframe(PeerContext* c, const PeerFrame& frame) {
     for (const PeerClear& clear : frame.clears)
         drawclear(frame, clear);
+    if (!frame.background.empty()) drawbackground(frame);
     for (const PeerDraw& d : frame.draws)
         drawone(*c, frame, d);
     glFinish();

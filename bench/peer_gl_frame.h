@@ -46,6 +46,10 @@ struct PeerFrame {
     int width = 0, height = 0; // the target's
     int depthBits = 16;
     std::vector<PeerClear> clears; // drawn before the draws
+    // The target as it was at the first draw when that is more than a clear's colour (what
+    // DirectDraw put there, such as a background bitmap), 0x00RRGGBB top row first: drawn
+    // after the clears, in place of their colour. Empty otherwise.
+    std::vector<uint32_t> background;
     std::vector<PeerDraw> draws;
     std::vector<PeerTexture> textures;
     std::string unsupported; // why a call could not be recorded ("" when all could)
