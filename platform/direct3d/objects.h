@@ -100,6 +100,8 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     D3DMATERIALHANDLE materialhandle(Material* material);
     // The render target and its attached z-buffer as they are now; false if it cannot be read.
     bool bindrendertarget(TargetBinding& binding) const;
+    // The threads the device draws on; null when it draws on the caller alone.
+    BandPool* bandpool() const { return bands_.get(); }
 
   private:
     D3DMATRIX* transformslot(D3DTRANSFORMSTATETYPE state);
