@@ -191,9 +191,9 @@ Transform readtransform(const DataObject& object, const TokenList& list) {
 // a then b: p * a * b.
 Transform compose(const Transform& a, const Transform& b) {
     Transform result{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = 0; j < 4; ++j)
+            for (size_t k = 0; k < 4; ++k)
                 result[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
     return result;
 }
@@ -211,7 +211,7 @@ Vec3 normalized(const Vec3& v) {
 
 Vec3 transformpoint(const Vec3& p, const Transform& m) {
     Vec3 out;
-    for (int j = 0; j < 3; ++j)
+    for (size_t j = 0; j < 3; ++j)
         out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
     return out;
 }
@@ -233,7 +233,7 @@ NormalTransform normaltransform(const Transform& m) {
 }
 Vec3 transformnormal(const Vec3& v, const NormalTransform& n) {
     Vec3 out;
-    for (int j = 0; j < 3; ++j)
+    for (size_t j = 0; j < 3; ++j)
         out[j] = v[0] * n.rows[0][j] + v[1] * n.rows[1][j] + v[2] * n.rows[2][j];
     return normalized(out);
 }
@@ -249,7 +249,7 @@ std::vector<Vec3> facenormalsperposition(const XMesh& mesh) {
             Vec3 n = cross(subtract(mesh.positions[c[j]], mesh.positions[c[0]]),
                            subtract(mesh.positions[c[j + 1]], mesh.positions[c[0]]));
             for (uint32_t corner : {c[0], c[j], c[j + 1]})
-                for (int k = 0; k < 3; ++k)
+                for (size_t k = 0; k < 3; ++k)
                     sums[corner][k] += n[k];
         }
     }

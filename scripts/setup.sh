@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (when run as root and something is missing), then configures
-# and builds the project into build/. Used by demo.sh and test.sh.
+# and builds the project into build/. Used by demo.sh and test.sh; arguments go to cmake
+# (e.g. -DDEMO3D_WERROR=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DEMO3D_BUILD_DIR:-$root/build}
@@ -8,6 +9,7 @@ build=${DEMO3D_BUILD_DIR:-$root/build}
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
           libosmesa6-dev)
 missing=()
+packages+=(clang-format) # the format check of scripts/test.sh
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
@@ -22,5 +24,5 @@ if ((${#missing[@]})); then
     fi
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"

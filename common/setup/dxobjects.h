@@ -44,7 +44,7 @@ struct DisplayMode {
 // One reference to each DirectX object of a program, and its choices. Emptying a field
 // releases its object.
 struct DxObjects {
-    explicit DxObjects(Deliverable program) : program(program) {}
+    explicit DxObjects(Deliverable deliverable) : program(deliverable) {}
 
     Deliverable program; // whose variant of each routine runs
     ComPtr<IDirectDraw> dd;

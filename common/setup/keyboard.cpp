@@ -62,7 +62,8 @@ HRESULT readkeyboard(Keyboard& keyboard) {
 }
 
 bool keydown(const Keyboard& keyboard, int code) {
-    return code >= 0 && code < static_cast<int>(keyCount) && (keyboard.keys[code] & 0x80) != 0;
+    return code >= 0 && code < static_cast<int>(keyCount) &&
+           (keyboard.keys[size_t(code)] & 0x80) != 0;
 }
 
 bool keyboardready(Keyboard& keyboard) {

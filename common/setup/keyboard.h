@@ -12,7 +12,7 @@
 namespace setup {
 
 struct Keyboard {
-    explicit Keyboard(Deliverable program) : program(program) {}
+    explicit Keyboard(Deliverable deliverable) : program(deliverable) {}
 
     Deliverable program;                       // whose variant of initkeyboard runs
     ComPtr<IDirectInputA> dinput;              // created once, reused by later set-ups

@@ -1,5 +1,5 @@
 // Blt: colour fills and the converting, stretching copy between surfaces.
-#include "platform/directdraw/convertblit.h"
+#include "platform/convert/convertblit.h"
 #include "platform/directdraw/objects.h"
 
 namespace ddraw {
@@ -52,8 +52,9 @@ HRESULT blitsurface(Surface& dest, RECT* destRect, IDirectDrawSurface4* source, 
         dest.kind == SurfaceKind::ZBuffer)
         return DDERR_UNSUPPORTED;
     if (dest.kind == SurfaceKind::WindowedPrimary) return presentwindowed(dest, destRect, *src, &s);
-    return convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s) ? DD_OK
-                                                                   : DDERR_INVALIDPIXELFORMAT;
+    return convert::convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s)
+               ? DD_OK
+               : DDERR_INVALIDPIXELFORMAT;
 }
 
 } // namespace ddraw

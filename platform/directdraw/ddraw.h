@@ -77,7 +77,7 @@ struct DDSURFACEDESC2 {
     };
     DWORD dwAlphaBitDepth;
     DWORD dwReserved;
-    DWORD lpSurface; // 32-bit slot of the surface address; surfaces are never locked here, so always 0
+    DWORD lpSurface; // surface address slot (32 bits); never locked here, so always 0
     DDCOLORKEY ddckCKDestOverlay;
     DDCOLORKEY ddckCKDestBlt;
     DDCOLORKEY ddckCKSrcOverlay;
@@ -142,7 +142,8 @@ struct PALETTEENTRY {
 static_assert(sizeof(DDPIXELFORMAT) == 32);
 static_assert(sizeof(DDSCAPS2) == 16);
 static_assert(sizeof(DDSURFACEDESC2) == 124 && offsetof(DDSURFACEDESC2, ddpfPixelFormat) == 72 &&
-              offsetof(DDSURFACEDESC2, ddsCaps) == 104 && offsetof(DDSURFACEDESC2, dwTextureStage) == 120);
+              offsetof(DDSURFACEDESC2, ddsCaps) == 104 &&
+              offsetof(DDSURFACEDESC2, dwTextureStage) == 120);
 static_assert(sizeof(DDCAPS) == 380 && offsetof(DDCAPS, dwVidMemTotal) == 60);
 static_assert(sizeof(DDBLTFX) == 100 && offsetof(DDBLTFX, dwFillColor) == 80);
 
@@ -176,17 +177,20 @@ constexpr DWORD DDFLIP_WAIT = 0x1;
 constexpr DWORD DDPCAPS_4BIT = 0x1, DDPCAPS_8BIT = 0x4, DDPCAPS_ALLOW256 = 0x40;
 
 // Bit depths as flags (device render depths, z-buffer depths).
-constexpr DWORD DDBD_1 = 0x4000, DDBD_2 = 0x2000, DDBD_4 = 0x1000, DDBD_8 = 0x800,
-                DDBD_16 = 0x400, DDBD_24 = 0x200, DDBD_32 = 0x100;
+constexpr DWORD DDBD_1 = 0x4000, DDBD_2 = 0x2000, DDBD_4 = 0x1000, DDBD_8 = 0x800, DDBD_16 = 0x400,
+                DDBD_24 = 0x200, DDBD_32 = 0x100;
 
 constexpr HRESULT DDENUMRET_CANCEL = 0;
 constexpr HRESULT DDENUMRET_OK = 1;
 
 // ---- interface identifiers ----
 
-constexpr GUID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-constexpr GUID IID_IDirectDraw4 = {0x9C59509A, 0x39BD, 0x11D1, {0x8C, 0x4A, 0x00, 0xC0, 0x4F, 0xD9, 0x30, 0xC5}};
-constexpr GUID IID_IDirectDrawSurface4 = {0x0B2B8630, 0xAD35, 0x11D0, {0x8E, 0xA6, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
+constexpr GUID IID_IDirectDraw = {
+    0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+constexpr GUID IID_IDirectDraw4 = {
+    0x9C59509A, 0x39BD, 0x11D1, {0x8C, 0x4A, 0x00, 0xC0, 0x4F, 0xD9, 0x30, 0xC5}};
+constexpr GUID IID_IDirectDrawSurface4 = {
+    0x0B2B8630, 0xAD35, 0x11D0, {0x8E, 0xA6, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 
 // ---- callbacks ----
 

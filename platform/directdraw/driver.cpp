@@ -49,7 +49,7 @@ DDSURFACEDESC2 describemode(const host::ModeInfo& mode) {
 
 class DirectDraw final : public RefCounted<IDirectDraw, IDirectDraw4> {
   public:
-    explicit DirectDraw(std::shared_ptr<DriverState> state) : state(std::move(state)) {}
+    explicit DirectDraw(std::shared_ptr<DriverState> driver) : state(std::move(driver)) {}
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
 

@@ -1,5 +1,5 @@
 // Showing pictures: Flip on a flip chain, and the windowed primary's blit into a client area.
-#include "platform/directdraw/convertblit.h"
+#include "platform/convert/convertblit.h"
 #include "platform/directdraw/objects.h"
 #include "platform/host/host.h"
 
@@ -27,7 +27,7 @@ void presentsurface(HWND window, const Surface& s, std::vector<uint32_t>& scratc
     xrgb.pitch = s.width * 4;
     xrgb.format = raster::Format::XRGB8888;
     const RECT whole{0, 0, s.width, s.height};
-    convertblit(xrgb, whole, pixels, whole);
+    convert::convertblit(xrgb, whole, pixels, whole);
     host::present(window, scratch.data(), s.width, s.height, s.width);
 }
 
@@ -70,7 +70,7 @@ HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& s
     client.pitch = width * 4;
     client.format = raster::Format::XRGB8888;
     const RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
-    if (!convertblit(client, d, pixelbuffer(source), s)) return DDERR_INVALIDPIXELFORMAT;
+    if (!convert::convertblit(client, d, pixelbuffer(source), s)) return DDERR_INVALIDPIXELFORMAT;
     host::present(window, primary.clientPicture.data(), width, height, width);
     return DD_OK;
 }

@@ -48,18 +48,18 @@ enum class SurfaceKind { FlipPrimary, BackBuffer, WindowedPrimary, Plain, Textur
 
 class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> {
   public:
-    Surface(std::shared_ptr<DriverState> driver, SurfaceKind kind);
+    Surface(std::shared_ptr<DriverState> owner, SurfaceKind surfaceKind);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
 
     HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
                 DDBLTFX* fx) override;
     HRESULT Flip(IDirectDrawSurface4* target, DWORD flags) override;
-    HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** surface) override;
+    HRESULT GetAttachedSurface(DDSCAPS2* wanted, IDirectDrawSurface4** surface) override;
     HRESULT AddAttachedSurface(IDirectDrawSurface4* surface) override;
     HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface4* surface) override;
     HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
-    HRESULT GetPixelFormat(DDPIXELFORMAT* format) override;
+    HRESULT GetPixelFormat(DDPIXELFORMAT* out) override;
     HRESULT SetPalette(IDirectDrawPalette* palette) override;
     HRESULT GetPalette(IDirectDrawPalette** palette) override;
     HRESULT SetClipper(IDirectDrawClipper* clipper) override;
@@ -102,7 +102,7 @@ raster::PixelBuffer pixelbuffer(const Surface& surface);
 
 class Palette final : public RefCounted<IDirectDrawPalette> {
   public:
-    explicit Palette(DWORD caps) : caps(caps) {}
+    explicit Palette(DWORD paletteCaps) : caps(paletteCaps) {}
     HRESULT QueryInterface(REFIID, void** out) override { return handout(out, nullptr); }
     HRESULT GetCaps(DWORD* caps) override;
     HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) override;

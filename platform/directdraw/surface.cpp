@@ -18,8 +18,8 @@ template <class T> void replacereference(T*& slot, T* value) {
 
 } // namespace
 
-Surface::Surface(std::shared_ptr<DriverState> driver, SurfaceKind kind)
-    : driver(std::move(driver)), kind(kind) {}
+Surface::Surface(std::shared_ptr<DriverState> owner, SurfaceKind surfaceKind)
+    : driver(std::move(owner)), kind(surfaceKind) {}
 
 Surface::~Surface() {
     if (dc) gdi::deletesurfacedc(dc);
@@ -64,13 +64,13 @@ HRESULT Surface::Flip(IDirectDrawSurface4* target, DWORD flags) {
     return flipsurface(*this, target, flags);
 }
 
-HRESULT Surface::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** surface) {
-    if (!caps || !surface) return DDERR_INVALIDPARAMS;
+HRESULT Surface::GetAttachedSurface(DDSCAPS2* wanted, IDirectDrawSurface4** surface) {
+    if (!wanted || !surface) return DDERR_INVALIDPARAMS;
     *surface = nullptr;
     Surface* found = nullptr;
-    if (caps->dwCaps & DDSCAPS_BACKBUFFER) {
+    if (wanted->dwCaps & DDSCAPS_BACKBUFFER) {
         found = backBuffer;
-    } else if (caps->dwCaps & DDSCAPS_ZBUFFER) {
+    } else if (wanted->dwCaps & DDSCAPS_ZBUFFER) {
         found = zBuffer;
     }
     if (!found) return DDERR_NOTFOUND;
@@ -117,9 +117,9 @@ HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
     return DD_OK;
 }
 
-HRESULT Surface::GetPixelFormat(DDPIXELFORMAT* format) {
-    if (!format) return DDERR_INVALIDPARAMS;
-    *format = pixelFormat;
+HRESULT Surface::GetPixelFormat(DDPIXELFORMAT* out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = pixelFormat;
     return DD_OK;
 }
 

@@ -1,6 +1,6 @@
 // BitBlt and StretchBlt: a memory DC's bitmap copied into a surface DC, converted to the
 // surface's format by the layer's one converting blit.
-#include "platform/directdraw/convertblit.h"
+#include "platform/convert/convertblit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
 
@@ -19,7 +19,7 @@ BOOL copybitmap(HDC dest, int x, int y, int width, int height, HDC source, int s
     if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0) return FALSE;
     const RECT destRect{x, y, x + width, y + height};
     const RECT sourceRect{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight};
-    return ddraw::convertblit(target->surface, destRect, gdi::bitmapbuffer(*bitmap), sourceRect)
+    return convert::convertblit(target->surface, destRect, gdi::bitmapbuffer(*bitmap), sourceRect)
                ? TRUE
                : FALSE;
 }

@@ -72,7 +72,7 @@ bool peekheader(const std::string& path, BmpHeader& h, std::string& reason) {
 
 // One index of a palettised SDL surface, whatever its bits per pixel (1, 2, 4 or 8, MSB first).
 uint8_t readindex(const SDL_Surface* s, int x, int y) {
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
     const int bits = s->format->BitsPerPixel;
     if (bits >= 8) return row[x];
     const int perByte = 8 / bits;
@@ -85,7 +85,7 @@ void readindexed(const SDL_Surface* s, BmpImage& image) {
     image.indices.resize(size_t(s->w) * size_t(s->h));
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)
-            image.indices[size_t(y) * s->w + x] = readindex(s, x, y);
+            image.indices[size_t(y) * size_t(s->w) + size_t(x)] = readindex(s, x, y);
     const SDL_Palette* p = s->format->palette;
     for (int i = 0; p && i < p->ncolors; ++i) {
         const SDL_Color c = p->colors[i];
@@ -100,9 +100,9 @@ bool readdirect(SDL_Surface* s, BmpImage& image) {
     SDL_LockSurface(xrgb.get());
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(xrgb->pixels) + size_t(y) * xrgb->pitch);
+            static_cast<const uint8_t*>(xrgb->pixels) + size_t(y) * size_t(xrgb->pitch));
         for (int x = 0; x < s->w; ++x)
-            image.pixels[size_t(y) * s->w + x] = row[x] & 0xFFFFFFu;
+            image.pixels[size_t(y) * size_t(s->w) + size_t(x)] = row[x] & 0xFFFFFFu;
     }
     SDL_UnlockSurface(xrgb.get());
     return true;

@@ -41,7 +41,7 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const uint32_t* source = xrgb + static_cast<ptrdiff_t>(y) * pitchInPixels;
-        for (int x = 0; x < width; ++x) {
+        for (size_t x = 0; x < size_t(width); ++x) {
             row[3 * x] = static_cast<png_byte>(source[x] >> 16);
             row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);
             row[3 * x + 2] = static_cast<png_byte>(source[x]);

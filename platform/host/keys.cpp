@@ -148,10 +148,10 @@ int dikfromscancode(int scancode) {
     static const auto table = [] {
         std::array<unsigned char, SDL_NUM_SCANCODES> t{};
         for (const KeyEntry& key : keyTable)
-            t[key.scancode] = static_cast<unsigned char>(key.dik);
+            t[size_t(key.scancode)] = static_cast<unsigned char>(key.dik);
         return t;
     }();
-    return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? table[scancode] : 0;
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? table[size_t(scancode)] : 0;
 }
 
 } // namespace host

@@ -12,7 +12,7 @@ bool parseguid(const std::string& text, GUID& guid) {
     if (t.size() == 38 && t.front() == '{' && t.back() == '}') t = t.substr(1, 36);
     if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-') return false;
     uint32_t parts[5];
-    const int starts[5] = {0, 9, 14, 19, 24}, lengths[5] = {8, 4, 4, 4, 12};
+    const size_t starts[5] = {0, 9, 14, 19, 24}, lengths[5] = {8, 4, 4, 4, 12};
     uint64_t node = 0;
     for (int i = 0; i < 5; ++i) {
         std::string digits = t.substr(starts[i], lengths[i]);
@@ -120,7 +120,7 @@ bool readmode(const LineContext& at, ModeInfo& mode) {
     const auto& w = at.line.words;
     if (w.size() != 4) return at.fail("'" + w[0] + "' takes three numbers: width height bits");
     uint32_t v[3];
-    for (int i = 0; i < 2; ++i)
+    for (size_t i = 0; i < 2; ++i)
         if (!parseunsigned(w[i + 1], v[i]) || v[i] == 0 || v[i] > maxModeSide)
             return at.fail("'" + w[i + 1] + "' is not a size from 1 to " +
                            std::to_string(maxModeSide) + " pixels");

@@ -61,7 +61,7 @@ std::string readevent(const std::vector<std::string>& words, ScriptEvent& event)
     int wanted = kind->second.arguments;
     if (static_cast<int>(args.size()) < wanted)
         return words[2] + (wanted == 1 ? " needs a key name" : " needs a width and a height");
-    if (static_cast<int>(args.size()) > wanted) return "unexpected '" + args[wanted] + "'";
+    if (static_cast<int>(args.size()) > wanted) return "unexpected '" + args[size_t(wanted)] + "'";
     return readarguments(args, event);
 }
 

@@ -1,9 +1,12 @@
-// Every HRESULT the layer returns: DirectDraw, Direct3D and DirectInput values with the SDK's numbers.
+// Every HRESULT the layer returns: DirectDraw, Direct3D and DirectInput values with the SDK's
+// numbers.
 #pragma once
 
 #include "platform/win32/types.h"
 
-constexpr HRESULT makeddhresult(uint32_t code) { return hresult(0x88760000u + code); }
+constexpr HRESULT makeddhresult(uint32_t code) {
+    return hresult(0x88760000u + code);
+}
 
 constexpr HRESULT DD_OK = S_OK;
 constexpr HRESULT D3D_OK = S_OK;
@@ -76,8 +79,8 @@ constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = hresult(0x8007047E);
     X(E_HANDLE, "The handle is not valid.")                                                        \
     X(E_OUTOFMEMORY, "Out of memory.")                                                             \
     X(DDERR_INVALIDPARAMS, "The parameters are not valid.")                                        \
-    X(HRESULT_MOD_NOT_FOUND, "The specified module could not be found.")                          \
-    X(HRESULT_PROC_NOT_FOUND, "The specified procedure could not be found.")                      \
+    X(HRESULT_MOD_NOT_FOUND, "The specified module could not be found.")                           \
+    X(HRESULT_PROC_NOT_FOUND, "The specified procedure could not be found.")                       \
     X(DDERR_CANNOTATTACHSURFACE, "The surface cannot be attached.")                                \
     X(DDERR_CANNOTDETACHSURFACE, "The surface cannot be detached.")                                \
     X(DDERR_INVALIDCAPS, "The capabilities are not valid.")                                        \

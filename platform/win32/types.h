@@ -26,8 +26,12 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16);
 
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline bool isnullguid(const GUID& g) { return g == GUID{}; }
+inline bool operator==(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+inline bool isnullguid(const GUID& g) {
+    return g == GUID{};
+}
 using REFIID = const GUID&;
 using REFGUID = const GUID&;
 
@@ -46,9 +50,15 @@ using HGDIOBJ = struct HGDIOBJ__*;
 using HBITMAP = HGDIOBJ;
 using HANDLE = void*;
 
-constexpr HRESULT hresult(uint32_t v) { return static_cast<HRESULT>(v); }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr HRESULT hresult(uint32_t v) {
+    return static_cast<HRESULT>(v);
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;

@@ -16,23 +16,20 @@
 
 namespace cubewalk {
 
-// The program's objects and scene for the whole run.
-setup::DxObjects dx{setup::Deliverable::cubewalk};
-setup::Keyboard keyboard{setup::Deliverable::cubewalk};
-D3DLVERTEX boxFaces[6][4];
-D3DLVERTEX spinner[2][3];
-D3DMATRIX boxWorld;
-D3DMATRIX spinnerWorld;
-forms::Form Form1;
-
 namespace {
 
-// Forgets any earlier run's objects, so that Main can run more than once in one process.
-void resetstate() {
-    dx = setup::DxObjects{setup::Deliverable::cubewalk};
-    keyboard = setup::Keyboard{setup::Deliverable::cubewalk};
-    Form1 = setup::fullscreenwindow();
-}
+// Everything the program keeps for its run: its objects and scene.
+struct Program {
+    setup::DxObjects dx{setup::Deliverable::cubewalk};
+    setup::Keyboard keyboard{setup::Deliverable::cubewalk};
+    D3DLVERTEX boxFaces[6][4]{};
+    D3DLVERTEX spinner[2][3]{};
+    D3DMATRIX boxWorld{};
+    D3DMATRIX spinnerWorld{};
+    forms::Form Form1 = setup::fullscreenwindow();
+};
+
+Program p;
 
 struct Corner {
     float x, y, z;
@@ -64,43 +61,44 @@ void buildscene() {
     const uint32_t white = forms::RGB(255, 255, 255);
     const uint32_t side = forms::RGB(120, 120, 120);
     const uint32_t cap = forms::RGB(40, 40, 40);
-    buildface(boxFaces[0], white, {{-3, 3, 10}, {3, 3, 10}, {-3, -3, 10}, {3, -3, 10}});
-    buildface(boxFaces[1], side, {{3, 3, 10}, {3, 3, 16}, {3, -3, 10}, {3, -3, 16}});
-    buildface(boxFaces[2], white, {{3, 3, 16}, {-3, 3, 16}, {3, -3, 16}, {-3, -3, 16}});
-    buildface(boxFaces[3], side, {{-3, 3, 16}, {-3, 3, 10}, {-3, -3, 16}, {-3, -3, 10}});
-    buildface(boxFaces[4], cap, {{-3, 3, 16}, {3, 3, 16}, {-3, 3, 10}, {3, 3, 10}});
-    buildface(boxFaces[5], cap, {{-3, -3, 10}, {3, -3, 10}, {-3, -3, 16}, {3, -3, 16}});
+    buildface(p.boxFaces[0], white, {{-3, 3, 10}, {3, 3, 10}, {-3, -3, 10}, {3, -3, 10}});
+    buildface(p.boxFaces[1], side, {{3, 3, 10}, {3, 3, 16}, {3, -3, 10}, {3, -3, 16}});
+    buildface(p.boxFaces[2], white, {{3, 3, 16}, {-3, 3, 16}, {3, -3, 16}, {-3, -3, 16}});
+    buildface(p.boxFaces[3], side, {{-3, 3, 16}, {-3, 3, 10}, {-3, -3, 16}, {-3, -3, 10}});
+    buildface(p.boxFaces[4], cap, {{-3, 3, 16}, {3, 3, 16}, {-3, 3, 10}, {3, 3, 10}});
+    buildface(p.boxFaces[5], cap, {{-3, -3, 10}, {3, -3, 10}, {-3, -3, 16}, {3, -3, 16}});
 
     // The same shape wound both ways, so one of the two faces the viewer at every angle.
-    buildtriangle(spinner[0], 3, -3);
-    buildtriangle(spinner[1], -3, 3);
+    buildtriangle(p.spinner[0], 3, -3);
+    buildtriangle(p.spinner[1], -3, 3);
 
-    boxWorld = identmatrix();
-    spinnerWorld = identmatrix();
+    p.boxWorld = identmatrix();
+    p.spinnerWorld = identmatrix();
 }
 
 void Main() {
-    resetstate();
-    forms::show(Form1);
+    // A fresh record, so that Main can run more than once in one process.
+    p = Program{};
+    forms::show(p.Form1);
 
     // Driver, device and mode by enumeration, the full-screen flip chain with its z-buffer, the
     // keyboard and the device. The set-up codes are not looked at: a missing object makes the
     // first call that needs it fail.
-    setup::selectdisplay(dx, true, true);
-    setup::enterfullscreen(dx, Form1, false);
-    setup::initkeyboard(keyboard, Form1);
+    setup::selectdisplay(p.dx, true, true);
+    setup::enterfullscreen(p.dx, p.Form1, false);
+    setup::initkeyboard(p.keyboard, p.Form1);
     // The memory comes from the device here; the chain goes on to make the z-buffer.
-    setup::createflipchain(dx, false, true);
-    setup::createdevice(dx, true);
+    setup::createflipchain(p.dx, false, true);
+    setup::createdevice(p.dx, true);
 
     // The up vector's part along the line of sight is dropped, so (0, 1, 1) acts as (0, 1, 0).
     D3DMATRIX view = zeromatrix();
     setviewmatrix(view, makevector(0, 0, 0), makevector(0, 0, 1), makevector(0, 1, 1));
 
-    IDirect3DDevice3& device = setup::need(dx.device);
+    IDirect3DDevice3& device = setup::need(p.dx.device);
     D3DVIEWPORT2 viewportDesc{};
     viewportDesc.dwSize = sizeof(D3DVIEWPORT2);
-    check(setup::need(dx.viewport).GetViewport2(&viewportDesc));
+    check(setup::need(p.dx.viewport).GetViewport2(&viewportDesc));
     const float fieldOfView = float(188.4955592154 / 180);
     D3DMATRIX projection = viewportprojection(
         int32_t(viewportDesc.dwWidth), int32_t(viewportDesc.dwHeight), 1.0f, 10000.0f, fieldOfView);
@@ -112,10 +110,10 @@ void Main() {
     // One texture for every draw; without blue.bmp the entry has none and the vertex colours
     // show alone.
     inittextures(LoaderVersion::A);
-    addtexture(forms::apppath() + "/blue.bmp", "Texture1", 0, dx.device.get(), dx.dd4.get());
+    addtexture(forms::apppath() + "/blue.bmp", "Texture1", 0, p.dx.device.get(), p.dx.dd4.get());
     check(device.SetTexture(0, lasttexture().texture.get()));
 
-    D3DRECT clearRect{0, 0, dx.mode.width, dx.mode.height};
+    D3DRECT clearRect{0, 0, p.dx.mode.width, p.dx.mode.height};
     setup::FrameClock clock;
     float spinAngle = 0; // degrees
 
@@ -123,39 +121,39 @@ void Main() {
         // The first frame counts no time, so the time spent starting moves nothing.
         const float elapsed = float(setup::frameelapsed(clock, timeGetTime()));
 
-        check(setup::readkeyboard(keyboard));
-        if (setup::keydown(keyboard, DIK_ESCAPE)) break;
+        check(setup::readkeyboard(p.keyboard));
+        if (setup::keydown(p.keyboard, DIK_ESCAPE)) break;
 
         // Only the first arrow key held acts; each step is taken in the viewer's own frame.
-        if (setup::keydown(keyboard, DIK_UP))
+        if (setup::keydown(p.keyboard, DIK_UP))
             view = matrixmultiply(translationmatrix(0, 0, float(-0.003 * elapsed)), view);
-        else if (setup::keydown(keyboard, DIK_DOWN))
+        else if (setup::keydown(p.keyboard, DIK_DOWN))
             view = matrixmultiply(translationmatrix(0, 0, float(0.003 * elapsed)), view);
-        else if (setup::keydown(keyboard, DIK_LEFT))
+        else if (setup::keydown(p.keyboard, DIK_LEFT))
             view = matrixmultiply(rotationy(float(-0.001 * elapsed)), view);
-        else if (setup::keydown(keyboard, DIK_RIGHT))
+        else if (setup::keydown(p.keyboard, DIK_RIGHT))
             view = matrixmultiply(rotationy(float(0.001 * elapsed)), view);
         check(device.SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
 
-        check(setup::need(dx.viewport)
+        check(setup::need(p.dx.viewport)
                   .Clear2(1, &clearRect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
         check(device.BeginScene());
 
-        check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &boxWorld));
-        for (auto& face : boxFaces)
+        check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &p.boxWorld));
+        for (auto& face : p.boxFaces)
             check(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, face, 4, 0));
 
         // 100 degrees a second about the spinner's own vertical axis, 5 units in front.
         spinAngle += float(0.1 * elapsed);
         if (spinAngle >= 360) spinAngle = 0;
-        spinnerWorld =
+        p.spinnerWorld =
             matrixmultiply(translationmatrix(0, 0, 5), rotationy(3.1415927f / 180.0f * spinAngle));
-        check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &spinnerWorld));
-        for (auto& triangle : spinner)
+        check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &p.spinnerWorld));
+        for (auto& triangle : p.spinner)
             check(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, triangle, 3, 0));
 
         check(device.EndScene());
-        check(setup::need(dx.primary).Flip(nullptr, DDFLIP_WAIT));
+        check(setup::need(p.dx.primary).Flip(nullptr, DDFLIP_WAIT));
     }
 
     shutdown();
@@ -164,7 +162,7 @@ void Main() {
 void shutdown() {
     // The texture goes before the DirectX objects; releasedisplay shows the cursor first.
     releasetextures();
-    check(setup::releasedisplay(dx, keyboard));
+    check(setup::releasedisplay(p.dx, p.keyboard));
 }
 
 } // namespace cubewalk

@@ -17,27 +17,12 @@
 
 namespace spintri {
 
-// The program's state, kept with its window for the whole run.
-forms::Form Form1;
-setup::DxObjects dx{setup::Deliverable::spintri};
-ComPtr<IDirectDrawSurface4> background; // lake.bmp, stretched over the render target
-bool displayReady = false; // a complete set of objects exists for the current client size
-D3DLVERTEX triangle[3];
-D3DMATRIX world, view, projection;
-setup::FrameClock frameClock;
-
 namespace {
 
 constexpr DWORD bltFxSize = 100;
 constexpr DWORD white = 0x00FFFFFF;
 
-// The end of the run, on any key or the close box: everything released, the background too.
-[[noreturn]] void endrun() {
-    setup::endwindowed(displayReady, [] {
-        shutdown();
-        background = nullptr;
-    });
-}
+[[noreturn]] void endrun();
 
 // The window at 272, 232 pixels, 427 x 230 outside, sizable, measuring its client in pixels.
 // The close box ends the program as a key does.
@@ -55,39 +40,52 @@ forms::Form makeform() {
                        .Close = endrun};
 }
 
-// Forgets any earlier run's objects, so that Main can run more than once in one process.
-void resetstate() {
-    dx = setup::DxObjects{setup::Deliverable::spintri};
-    background = nullptr;
-    displayReady = false;
-    frameClock = setup::FrameClock{};
-    Form1 = makeform();
+// Everything the program keeps, with its window, for the whole run.
+struct Program {
+    forms::Form Form1 = makeform();
+    setup::DxObjects dx{setup::Deliverable::spintri};
+    ComPtr<IDirectDrawSurface4> background; // lake.bmp, stretched over the render target
+    bool displayReady = false; // a complete set of objects exists for the current client size
+    D3DLVERTEX triangle[3]{};
+    D3DMATRIX world{}, view{}, projection{};
+    setup::FrameClock frameClock;
+};
+
+Program p;
+
+// The end of the run, on any key or the close box: everything released, the background too.
+void endrun() {
+    setup::endwindowed(p.displayReady, [] {
+        shutdown();
+        p.background = nullptr;
+    });
 }
 
 } // namespace
 
 void Main() {
-    resetstate();
-    forms::show(Form1);
+    // A fresh record, so that Main can run more than once in one process.
+    p = Program{};
+    forms::show(p.Form1);
     forms::messageloop();
 }
 
 void Form_Resize() {
-    setup::resizewindowed(Form1, displayReady, shutdown, initall);
+    setup::resizewindowed(p.Form1, p.displayReady, shutdown, initall);
 }
 
 void initall() {
     // The set-up codes are not looked at: a missing object makes the first call that needs it
     // fail, and that error ends the program.
-    forms::show(Form1);
-    setup::selectdriver(dx, false);
-    setup::selectdevice(dx, true);
-    setup::setwindowedlevel(dx);
-    setup::createwindowsurfaces(dx, Form1);
-    setup::attachclipper(dx, Form1.hWnd);
-    setup::createdevice(dx, false);
+    forms::show(p.Form1);
+    setup::selectdriver(p.dx, false);
+    setup::selectdevice(p.dx, true);
+    setup::setwindowedlevel(p.dx);
+    setup::createwindowsurfaces(p.dx, p.Form1);
+    setup::attachclipper(p.dx, p.Form1.hWnd);
+    setup::createdevice(p.dx, false);
     // Without lake.bmp the background stays empty and the first frame's blit fails.
-    background = loadbitmapsurface(dx.dd4.get(), forms::apppath() + "/lake.bmp", false);
+    p.background = loadbitmapsurface(p.dx.dd4.get(), forms::apppath() + "/lake.bmp", false);
     buildscene();
     renderloop();
 }
@@ -95,55 +93,55 @@ void initall() {
 void buildscene() {
     // Colours as RGB() stores them: Direct3D reads 0x000000FF as blue and 0x00FF0000 as red.
     // The corners run clockwise on the screen, so the default culling keeps the triangle.
-    triangle[0] = makelvertex(0, 3, 10, float(0x000000FF), 0, 0, 0);
-    triangle[1] = makelvertex(3, -3, 10, float(0x0000FF00), 0, 0, 0);
-    triangle[2] = makelvertex(-3, -3, 10, float(0x00FF0000), 0, 0, 0);
+    p.triangle[0] = makelvertex(0, 3, 10, float(0x000000FF), 0, 0, 0);
+    p.triangle[1] = makelvertex(3, -3, 10, float(0x0000FF00), 0, 0, 0);
+    p.triangle[2] = makelvertex(-3, -3, 10, float(0x00FF0000), 0, 0, 0);
 
     // The eye at the origin looking along +z: the identity.
-    view = identmatrix();
-    setviewmatrix(view, makevector(0, 0, 0), makevector(0, 0, 1), makevector(0, 1, 0));
-    world = identmatrix();
-    projection = zeromatrix();
-    setprojectionmatrix(projection, float(188.4955592154 / 180),
-                        Form1.ScaleHeight / Form1.ScaleWidth, 0.01f, 10000.0f);
+    p.view = identmatrix();
+    setviewmatrix(p.view, makevector(0, 0, 0), makevector(0, 0, 1), makevector(0, 1, 0));
+    p.world = identmatrix();
+    p.projection = zeromatrix();
+    setprojectionmatrix(p.projection, float(188.4955592154 / 180),
+                        p.Form1.ScaleHeight / p.Form1.ScaleWidth, 0.01f, 10000.0f);
 
-    IDirect3DDevice3& device = setup::need(dx.device);
-    check(device.SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection));
-    check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &world));
-    check(device.SetTransform(D3DTRANSFORMSTATE_VIEW, &view));
+    IDirect3DDevice3& device = setup::need(p.dx.device);
+    check(device.SetTransform(D3DTRANSFORMSTATE_PROJECTION, &p.projection));
+    check(device.SetTransform(D3DTRANSFORMSTATE_WORLD, &p.world));
+    check(device.SetTransform(D3DTRANSFORMSTATE_VIEW, &p.view));
 }
 
 void renderloop() {
     // No keyboard to wait for: every turn with the objects in place is a frame, the world
     // turned by the seconds since the last one.
-    setup::windowedloop(displayReady, nullptr, &frameClock, [] {
-        const DWORD elapsedMs = setup::frameelapsed(frameClock, timeGetTime());
+    setup::windowedloop(p.displayReady, nullptr, &p.frameClock, [] {
+        const DWORD elapsedMs = setup::frameelapsed(p.frameClock, timeGetTime());
         moved(float(elapsedMs * 0.001));
         render();
     });
 }
 
 void moved(float time) {
-    world = matrixmultiply(rotationz(time), world);
-    check(setup::need(dx.device).SetTransform(D3DTRANSFORMSTATE_WORLD, &world));
+    p.world = matrixmultiply(rotationz(time), p.world);
+    check(setup::need(p.dx.device).SetTransform(D3DTRANSFORMSTATE_WORLD, &p.world));
 }
 
 void render() {
-    setup::ClientRects rects = setup::clientrects(Form1);
+    setup::ClientRects rects = setup::clientrects(p.Form1);
     D3DRECT clearRect = setup::clearrect(rects);
-    check(setup::need(dx.viewport).Clear2(1, &clearRect, D3DCLEAR_TARGET, white, 0, 0));
+    check(setup::need(p.dx.viewport).Clear2(1, &clearRect, D3DCLEAR_TARGET, white, 0, 0));
 
     // The picture stretched over the whole render target, covering the white.
     DDBLTFX fx{};
     fx.dwSize = bltFxSize;
-    check(setup::need(dx.backBuffer).Blt(nullptr, background.get(), nullptr, DDBLT_WAIT, &fx));
+    check(setup::need(p.dx.backBuffer).Blt(nullptr, p.background.get(), nullptr, DDBLT_WAIT, &fx));
 
-    IDirect3DDevice3& device = setup::need(dx.device);
+    IDirect3DDevice3& device = setup::need(p.dx.device);
     check(device.BeginScene());
-    check(device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, triangle, 3, 0));
+    check(device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, p.triangle, 3, 0));
     check(device.EndScene());
 
-    setup::presentwindow(dx, Form1);
+    setup::presentwindow(p.dx, p.Form1);
 }
 
 void Form_KeyDown(int /*keyCode*/, int /*shift*/) {
@@ -152,7 +150,7 @@ void Form_KeyDown(int /*keyCode*/, int /*shift*/) {
 }
 
 void shutdown() {
-    setup::releasewindowed(dx, nullptr);
+    setup::releasewindowed(p.dx, nullptr);
 }
 
 } // namespace spintri

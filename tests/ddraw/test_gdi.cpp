@@ -6,8 +6,8 @@
 #include "tools/bmpgen/bmpwriter.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 

@@ -1,18 +1,13 @@
 #include "tests/textures/bmpwriter.h"
 
-#include <gtest/gtest.h>
+#include "tools/bmpgen/bmpwriter.h"
 
-#include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
+Rgb8 rgb8(uint32_t colour) {
+    return {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
 }
 
 BmpPicture makepicture(int width, int height, int bits,
@@ -25,6 +20,22 @@ BmpPicture makepicture(int width, int height, int bits,
         for (int x = 0; x < width; ++x)
             p.texels.push_back(texel(x, y));
     return p;
+}
+
+// The file bytes through the data files' encoder; empty when the picture does not fit it.
+std::vector<uint8_t> encode(const BmpPicture& p) {
+    if (p.bitsPerPixel == 8) {
+        IndexedImage image{p.width, p.height, {}, {}};
+        for (uint32_t c : p.colorTable)
+            image.palette.push_back(rgb8(c));
+        for (uint32_t t : p.texels)
+            image.indices.push_back(uint8_t(t));
+        return encodeindexed(image);
+    }
+    RgbImage image{p.width, p.height, {}};
+    for (uint32_t t : p.texels)
+        image.pixels.push_back(rgb8(t));
+    return encodergb(image, p.bitsPerPixel);
 }
 
 } // namespace
@@ -41,46 +52,10 @@ BmpPicture indexedpicture(int width, int height, std::vector<uint32_t> colorTabl
 }
 
 void writebmp(const std::string& path, const BmpPicture& p) {
-    const uint32_t bytesPerPixel = uint32_t(p.bitsPerPixel / 8);
-    const uint32_t rowBytes = (uint32_t(p.width) * bytesPerPixel + 3) & ~3u;
-    const uint32_t tableBytes = uint32_t(p.colorTable.size()) * 4;
-    const uint32_t offset = 14 + 40 + tableBytes;
-    const uint32_t imageBytes = rowBytes * uint32_t(p.height);
-
-    std::vector<uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, offset + imageBytes);
-    put32(out, 0); // reserved
-    put32(out, offset);
-    put32(out, 40);
-    put32(out, uint32_t(p.width));
-    put32(out, uint32_t(p.height)); // positive: rows bottom-up
-    put16(out, 1);                  // planes
-    put16(out, uint32_t(p.bitsPerPixel));
-    put32(out, 0); // BI_RGB
-    put32(out, imageBytes);
-    put32(out, 2835); // 72 dpi
-    put32(out, 2835);
-    put32(out, uint32_t(p.colorTable.size())); // colours used
-    put32(out, 0);
-    for (uint32_t c : p.colorTable)
-        put32(out, c & 0xFFFFFF); // blue, green, red, 0
-    for (int y = p.height - 1; y >= 0; --y) {
-        const size_t rowStart = out.size();
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t t = p.at(x, y);
-            if (p.bitsPerPixel == 8) {
-                out.push_back(uint8_t(t));
-            } else {
-                out.push_back(uint8_t(t));       // blue
-                out.push_back(uint8_t(t >> 8));  // green
-                out.push_back(uint8_t(t >> 16)); // red
-            }
-        }
-        out.resize(rowStart + rowBytes, 0);
-    }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    ASSERT_TRUE(file.good()) << "cannot write " << path;
+    const std::vector<uint8_t> bytes = encode(p);
+    ASSERT_FALSE(bytes.empty()) << "cannot encode " << path << ": " << p.width << " x " << p.height
+                                << " at " << p.bitsPerPixel << " bits, " << p.colorTable.size()
+                                << " colours";
+    std::string error;
+    ASSERT_TRUE(writebytes(path, bytes, error)) << error;
 }

@@ -1,5 +1,6 @@
-// Writes small .bmp files for the tests: an uncompressed bottom-up DIB with a 40-byte info
-// header, 8 bits a pixel with a colour table of any length, or 24 bits a pixel.
+// Writes small .bmp files for the tests through the data files' encoder (tools/bmpgen): an
+// uncompressed bottom-up DIB with a 40-byte info header, 8 bits a pixel with a colour table of
+// 1 to 256 entries, or 24 bits a pixel.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,5 @@ BmpPicture rgbpicture(int width, int height, const std::function<uint32_t(int, i
 BmpPicture indexedpicture(int width, int height, std::vector<uint32_t> colorTable,
                           const std::function<uint32_t(int, int)>& index);
 
-// Writes the picture to path; fails the test when the file cannot be written.
+// Writes the picture to path; fails the test when it cannot be encoded or written.
 void writebmp(const std::string& path, const BmpPicture& picture);

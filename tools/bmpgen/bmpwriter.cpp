@@ -23,8 +23,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // Both headers; the rows follow the colour table, which follows the headers.
 void putheaders(std::vector<std::uint8_t>& out, int width, int height, int bitsPerPixel,
                 std::uint32_t paletteEntries) {
-    const std::uint32_t imageSize =
-        static_cast<std::uint32_t>(bmprowstride(width, bitsPerPixel)) * height;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(bmprowstride(width, bitsPerPixel)) *
+                                    static_cast<std::uint32_t>(height);
     const std::uint32_t offset = fileHeaderSize + infoHeaderSize + 4 * paletteEntries;
     out.push_back('B');
     out.push_back('M');
@@ -52,7 +52,8 @@ void padrow(std::vector<std::uint8_t>& out, std::size_t rowStart, int stride) {
 }
 
 bool validsize(int width, int height, std::size_t count) {
-    return width > 0 && height > 0 && count == static_cast<std::size_t>(width) * height;
+    return width > 0 && height > 0 &&
+           count == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
 } // namespace
@@ -71,7 +72,9 @@ std::vector<std::uint8_t> encodergb(const RgbImage& image, int bitsPerPixel) {
     for (int row = image.height - 1; row >= 0; --row) {
         const std::size_t rowStart = out.size();
         for (int x = 0; x < image.width; ++x) {
-            const Rgb8& p = image.pixels[static_cast<std::size_t>(row) * image.width + x];
+            const Rgb8& p =
+                image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
+                             static_cast<std::size_t>(x)];
             out.push_back(p.b);
             out.push_back(p.g);
             out.push_back(p.r);

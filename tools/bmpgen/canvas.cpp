@@ -18,10 +18,11 @@ Rgb8 tobytes(Colour c) {
 
 RgbImage paintrgb(int width, int height, const std::function<Colour(float x, float y)>& shade) {
     RgbImage image{width, height, {}};
-    image.pixels.reserve(static_cast<std::size_t>(width) * height);
+    image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.pixels.push_back(tobytes(shade(x + 0.5f, y + 0.5f)));
+            image.pixels.push_back(
+                tobytes(shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)));
     return image;
 }
 
@@ -29,7 +30,7 @@ std::vector<Rgb8> palettefromramp(int entries, std::initializer_list<RampStop> s
     const std::vector<RampStop> ramp(stops);
     std::vector<Rgb8> palette;
     for (int i = 0; i < entries; ++i) {
-        const float t = entries > 1 ? static_cast<float>(i) / (entries - 1) : 0;
+        const float t = entries > 1 ? static_cast<float>(i) / static_cast<float>(entries - 1) : 0;
         std::size_t k = 0;
         while (k + 2 < ramp.size() && t > ramp[k + 1].at)
             ++k;
@@ -46,10 +47,11 @@ IndexedImage paintindexed(int width, int height, std::vector<Rgb8> palette,
                           const std::function<float(float x, float y)>& level) {
     IndexedImage image{width, height, std::move(palette), {}};
     const float top = static_cast<float>(image.palette.size() - 1);
-    image.indices.reserve(static_cast<std::size_t>(width) * height);
+    image.indices.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const float t = std::clamp(level(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+            const float t = std::clamp(
+                level(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.0f, 1.0f);
             image.indices.push_back(static_cast<std::uint8_t>(std::lround(t * top)));
         }
     return image;

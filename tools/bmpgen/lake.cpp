@@ -22,7 +22,8 @@ float peaks(float u, std::uint32_t s) {
     float amplitude = 1;
     float total = 0;
     for (int i = 0; i < 5; ++i) {
-        const float crease = 1 - std::abs(2 * valuenoise(u, 0.5f, s + i) - 1);
+        const float crease =
+            1 - std::abs(2 * valuenoise(u, 0.5f, s + static_cast<std::uint32_t>(i)) - 1);
         sum += amplitude * crease * crease;
         total += amplitude;
         u *= 2.1f;
@@ -62,7 +63,8 @@ float treeline(float u) {
     const int k = static_cast<int>(std::floor(p));
     float top = horizon - 0.012f;
     for (int i = k - 2; i <= k + 2; ++i) {
-        const float centre = i + 0.5f + (hashunit(i, 0, seed + 30) - 0.5f) * 0.8f;
+        const float centre =
+            static_cast<float>(i) + 0.5f + (hashunit(i, 0, seed + 30) - 0.5f) * 0.8f;
         const float tall = 0.015f + 0.045f * hashunit(i, 1, seed + 30);
         const float spread = 1.1f + 0.8f * hashunit(i, 2, seed + 30);
         const float crown =

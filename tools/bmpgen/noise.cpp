@@ -70,8 +70,10 @@ CellSample cellnoise(float x, float y, float jitter, std::uint32_t seed) {
         for (int dx = -2; dx <= 2; ++dx) {
             const int cx = ix + dx;
             const int cy = iy + dy;
-            const float px = cx + 0.5f + jitter * (hashunit(cx, cy, seed) - 0.5f);
-            const float py = cy + 0.5f + jitter * (hashunit(cx, cy, seed ^ 0x5BD1E995u) - 0.5f);
+            const float px =
+                static_cast<float>(cx) + 0.5f + jitter * (hashunit(cx, cy, seed) - 0.5f);
+            const float py = static_cast<float>(cy) + 0.5f +
+                             jitter * (hashunit(cx, cy, seed ^ 0x5BD1E995u) - 0.5f);
             const float d = std::hypot(px - x, py - y);
             if (d < sample.nearest) {
                 sample.second = sample.nearest;

@@ -82,7 +82,7 @@ RgbImage tigerfur() {
             0.25f * std::sin(v * 5.5f + u * 9) + 0.9f * (fbm(u * 3, v * 2.5f, 4, seed + 2) - 0.5f);
         const float phase = u * stripesAcross + wave;
         const int stripe = static_cast<int>(std::floor(phase));
-        const float fromCentre = std::abs(phase - stripe - 0.5f);
+        const float fromCentre = std::abs(phase - static_cast<float>(stripe) - 0.5f);
         const float breadth = 0.15f + 0.1f * hashunit(stripe, 0, seed + 3);
         // Each stripe tapers to a point somewhere above the belly; some start below the spine.
         const float end = 0.62f + 0.16f * hashunit(stripe, 1, seed + 3);

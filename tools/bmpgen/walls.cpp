@@ -24,8 +24,8 @@ BlockSample blockat(float x, float y, float blockWidth, float courseHeight, Offs
     s.course = static_cast<int>(std::floor(y / courseHeight));
     const float shifted = x + courseOffset(s.course);
     s.column = static_cast<int>(std::floor(shifted / blockWidth));
-    const float lx = shifted - s.column * blockWidth;
-    const float ly = y - s.course * courseHeight;
+    const float lx = shifted - static_cast<float>(s.column) * blockWidth;
+    const float ly = y - static_cast<float>(s.course) * courseHeight;
     s.edge = std::min({lx, blockWidth - lx, ly, courseHeight - ly});
     return s;
 }
@@ -118,7 +118,8 @@ RgbImage sandstone() {
         const BlockSample b = blockat(x, y, blockWidth, courseHeight, offset);
         const float tone = hashunit(b.column, b.course, seed + 2);
         // Bedding planes: bands along the block, bent by low-frequency noise.
-        const float bend = fbm(x * 0.015f, y * 0.02f, 3, seed + 3 + b.column * 7 + b.course);
+        const float bend = fbm(x * 0.015f, y * 0.02f, 3,
+                               seed + 3 + static_cast<std::uint32_t>(b.column * 7 + b.course));
         const float strata = fbm(x * 0.01f, y * 0.09f + bend * 4, 4, seed + 4);
         Colour stone = mix({0.66f, 0.53f, 0.36f}, {0.86f, 0.74f, 0.54f}, strata);
         stone = stone * (0.9f + 0.16f * tone);

@@ -78,7 +78,9 @@ Part tube(const std::vector<Ring>& rings, Vec3 startCap, Vec3 endCap, Vec3 up, i
             part.uvs.push_back({rings[i].u, band.vTop + (band.vBottom - band.vTop) * down});
         }
     }
-    auto at = [segments](size_t ring, int k) { return uint32_t(ring * segments + k % segments); };
+    auto at = [segments](size_t ring, int k) {
+        return uint32_t(ring * size_t(segments) + size_t(k % segments));
+    };
     for (size_t i = 0; i + 1 < count; ++i)
         for (int k = 0; k < segments; ++k) {
             part.triangles.push_back({at(i, k), at(i + 1, k), at(i + 1, k + 1)});
@@ -115,7 +117,7 @@ std::vector<Ring> smoothrings(const std::vector<Ring>& stations, int perSpan) {
         for (int step = 0; step < perSpan; ++step) {
             double t = double(step) / perSpan;
             Ring ring;
-            for (int k = 0; k < 3; ++k)
+            for (size_t k = 0; k < 3; ++k)
                 ring.centre[k] = blend(a.centre[k], b.centre[k], c.centre[k], d.centre[k], t);
             ring.radiusUp = blend(a.radiusUp, b.radiusUp, c.radiusUp, d.radiusUp, t);
             ring.radiusSide = blend(a.radiusSide, b.radiusSide, c.radiusSide, d.radiusSide, t);
@@ -325,7 +327,7 @@ void centre(std::vector<Part>& parts) {
     Vec3 low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
     for (const Part& part : parts)
         for (const Vec3& p : part.positions)
-            for (int k = 0; k < 3; ++k)
+            for (size_t k = 0; k < 3; ++k)
                 low[k] = std::min(low[k], p[k]), high[k] = std::max(high[k], p[k]);
     Vec3 shift{-(low[0] + high[0]) / 2, 0, -(low[2] + high[2]) / 2};
     for (Part& part : parts)

@@ -1,9 +1,9 @@
-#include "platform/directdraw/convertblit.h"
+#include "platform/convert/convertblit.h"
 
 #include <cstring>
 #include <vector>
 
-namespace ddraw {
+namespace convert {
 
 namespace {
 
@@ -110,13 +110,13 @@ bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
     const int srcColumn = run ? columns.map.front() : 0;
     const int n = int(columns.map.size());
     for (size_t j = 0; j < rows.map.size(); ++j) {
-        const uint8_t* srcRow =
-            src.pixels + size_t(rows.map[j]) * src.pitch + size_t(srcColumn) * srcBytes;
-        uint8_t* dstRow = dest.pixels + size_t(rows.first + int(j)) * dest.pitch +
-                          size_t(columns.first) * dstBytes;
+        const uint8_t* srcRow = src.pixels + size_t(rows.map[j]) * size_t(src.pitch) +
+                                size_t(srcColumn) * size_t(srcBytes);
+        uint8_t* dstRow = dest.pixels + size_t(rows.first + int(j)) * size_t(dest.pitch) +
+                          size_t(columns.first) * size_t(dstBytes);
         convert(srcRow, xmap, n, dstRow, src.palette, dest.palette);
     }
     return true;
 }
 
-} // namespace ddraw
+} // namespace convert

@@ -1,11 +1,11 @@
 // The layer's one pixel copy between buffers: format conversion and nearest-neighbour
-// stretching, used by Blt, by Flip's presentation and by GDI's BitBlt and StretchBlt.
+// stretching, used by DirectDraw's Blt and Flip presentation and by GDI's BitBlt and StretchBlt.
 #pragma once
 
 #include "platform/raster/raster.h"
 #include "platform/win32/types.h"
 
-namespace ddraw {
+namespace convert {
 
 // Copies the source rectangle of src onto the destination rectangle of dest (right and bottom
 // exclusive, either may reach outside its buffer), converting between formats: P8 to a colour
@@ -17,4 +17,4 @@ namespace ddraw {
 bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
                  const raster::PixelBuffer& src, const RECT& srcRect);
 
-} // namespace ddraw
+} // namespace convert
