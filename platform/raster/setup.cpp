@@ -127,7 +127,7 @@ bool constantonspan(const TriangleSetup& s, float q, float dq, double terms, int
     const double least = 0.99 * double(std::min(first, last));
     if (!(least > 0)) return false;
     const double scale = std::fabs(double(q)) + 2.0 * kSpanMax * std::fabs(double(dq)) + terms;
-    const double bound = std::ldexp(scale / least, -20) + std::ldexp(1.0, -21);
+    const double bound = scale / least / 1048576.0 + 1.0 / 2097152.0; // 2^-20 and 2^-21
     return bound < s.colorTolerance;
 }
 
@@ -207,21 +207,50 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     return true;
 }
 
-bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int& left, int& right) {
-    int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
+void startrows(const TriangleSetup& s, int y, RowWalker& w) {
     const int64_t Y = int64_t(y) << kSubpixelBits;
-    for (const Edge& e : s.edges) {
+    for (int k = 0; k < 3; ++k) {
+        const Edge& e = s.edges[k];
+        RowWalker::Bound& b = w.bounds[k];
         // Inside when c + a * x >= 0 for pixel column x.
         const int64_t c = e.dx * (Y - e.ay) + e.dy * e.ax + e.bias;
         const int64_t a = -e.dy * (int64_t(1) << kSubpixelBits);
-        if (a > 0)
-            lo = std::max(lo, ceildiv(-c, a));
-        else if (a < 0)
-            hi = std::min(hi, floordiv(c, -a));
-        else if (c < 0)
-            return false;
-        if (lo > hi) return false;
+        const int64_t step = e.dx << kSubpixelBits;
+        b = {};
+        b.left = a > 0;
+        b.divisor = a > 0 ? a : -a;
+        b.c = c;
+        b.step = step;
+        if (b.divisor == 0) continue;
+        b.quotient = floordiv(c, b.divisor);
+        b.remainder = c - b.quotient * b.divisor;
+        b.stepQuotient = floordiv(step, b.divisor);
+        b.stepRemainder = step - b.stepQuotient * b.divisor;
     }
+}
+
+bool nextrow(RowWalker& w, int clipLeft, int clipRight, int& left, int& right) {
+    int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
+    bool covered = true;
+    for (RowWalker::Bound& b : w.bounds) {
+        if (b.divisor == 0) {
+            covered = covered && b.c >= 0;
+            b.c += b.step;
+            continue;
+        }
+        // A left bound is ceil(-c / a) = -floor(c / a); a right one floor(c / -a).
+        if (b.left)
+            lo = std::max(lo, -b.quotient);
+        else
+            hi = std::min(hi, b.quotient);
+        b.quotient += b.stepQuotient;
+        b.remainder += b.stepRemainder;
+        if (b.remainder >= b.divisor) {
+            b.remainder -= b.divisor;
+            ++b.quotient;
+        }
+    }
+    if (!covered || lo > hi) return false;
     left = int(lo);
     right = int(hi);
     return true;
