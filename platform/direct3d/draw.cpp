@@ -4,6 +4,7 @@
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
+#include "platform/raster/texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +174,24 @@ void rasterizeband(const void* job, int k) {
                   b.rows.top + int(rows * (k + 1) / b.count));
 }
 
-void rasterize(const PipelineState& s, DrawContext& c) {
+// A texture whose texels are widened or looked up on every read is expanded once for the draw
+// when the draw reads it more often than it has texels (the samplers give the same colours on
+// the copy). True when the draw is to use c.expandedTexture.
+bool expandfordraw(const PipelineState& s, DrawContext& c) {
+    const raster::Texture* t = s.raster.texture;
+    if (!t || !raster::expandable(t->format)) return false;
+    const double texels = double(t->width) * double(t->height);
+    return c.coverage >= texels && raster::expandtexture(*t, c.expandedTexels, c.expandedTexture);
+}
+
+void rasterize(const PipelineState& given, DrawContext& c) {
+    PipelineState expanded;
+    const bool useExpanded = expandfordraw(given, c);
+    if (useExpanded) {
+        expanded = given;
+        expanded.raster.texture = &c.expandedTexture;
+    }
+    const PipelineState& s = useExpanded ? expanded : given;
     const Bands bands{&s, &c, bandcount(s, c), drawrows(s, c)};
     if (bands.count == 1)
         rasterizerows(s, c, s.raster.clipTop, s.raster.clipBottom);

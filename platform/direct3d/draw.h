@@ -38,6 +38,9 @@ struct DrawContext {
     float top = 0, bottom = 0; // the least and greatest y of the current draw's primitives
     BandPool* bands = nullptr; // null: rasterize on the calling thread
     double bandsFromPixels = kBandsFromPixels;
+    // The current draw's texture expanded to 32-bit texels, when that pays (see rasterize).
+    std::vector<uint32_t> expandedTexels;
+    raster::Texture expandedTexture;
 };
 
 // True when a triangle of this signed screen area (positive: clockwise on the screen, y

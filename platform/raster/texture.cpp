@@ -285,4 +285,29 @@ SampleFn selectsampler(Format format, Filter filter) {
     return fn;
 }
 
+bool expandable(Format format) {
+    return bytesperpixel(format) != 4 && format != Format::Unknown;
+}
+
+bool expandtexture(const Texture& texture, std::vector<uint32_t>& texels, Texture& expanded) {
+    State state;
+    state.texture = &texture;
+    Sampler s;
+    if (!makesampler(state, s)) return false;
+    texels.resize(size_t(s.width) * size_t(s.height));
+    withformat(texture.format, [&](auto tag) {
+        const TexelReader<tag.value> texel{s};
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                texels[size_t(y) * size_t(s.width) + size_t(x)] = texel(x, y);
+    });
+    expanded = {reinterpret_cast<const uint8_t*>(texels.data()),
+                s.width,
+                s.height,
+                s.width * 4,
+                Format::ARGB8888,
+                nullptr};
+    return true;
+}
+
 } // namespace raster

@@ -149,3 +149,51 @@ TEST(Shading, ConstantColourFillsExactly) {
         }
     }
 }
+
+// A texture expanded to 32-bit texels samples to the same colours as the texture itself, in
+// every format the expansion is for, with both filters and both addressing modes.
+TEST(Sampling, ExpandedTextureSamplesAlike) {
+    std::mt19937 random(11);
+    const uint32_t palette[256] = {0xFF102030, 0x80FFEE00, 0x00FFFFFF, 0xFF00FF00};
+    const Format formats[] = {Format::P8,       Format::RGB565,   Format::XRGB1555,
+                              Format::ARGB1555, Format::ARGB4444, Format::RGB888};
+    std::vector<float> u(300), v(300);
+    std::uniform_real_distribution<float> coordinate(-1.5f, 2.5f);
+    for (size_t i = 0; i < u.size(); ++i) {
+        u[i] = coordinate(random);
+        v[i] = coordinate(random);
+    }
+    const int n = int(u.size());
+    for (Format f : formats) {
+        ASSERT_TRUE(raster::expandable(f)) << int(f);
+        const int bytes = raster::bytesperpixel(f), width = 12, height = 7;
+        std::vector<uint8_t> texels(size_t(width * height * bytes) + 3);
+        for (uint8_t& b : texels)
+            b = uint8_t(f == Format::P8 ? random() % 4 : random());
+        const raster::Texture texture{texels.data(), width, height, width * bytes, f, palette};
+        std::vector<uint32_t> expandedTexels;
+        raster::Texture expanded;
+        ASSERT_TRUE(raster::expandtexture(texture, expandedTexels, expanded));
+        for (raster::Filter filter : {raster::Filter::Nearest, raster::Filter::Linear})
+            for (raster::Address address : {raster::Address::Wrap, raster::Address::Clamp}) {
+                raster::State state;
+                state.addressU = state.addressV = address;
+                raster::Sampler original, copy;
+                state.texture = &texture;
+                ASSERT_TRUE(raster::makesampler(state, original));
+                state.texture = &expanded;
+                ASSERT_TRUE(raster::makesampler(state, copy));
+                std::vector<uint32_t> a(u.size()), b(u.size());
+                raster::selectsampler(f, filter)(original, u.data(), v.data(), n, a.data());
+                raster::selectsampler(expanded.format, filter)(copy, u.data(), v.data(), n,
+                                                               b.data());
+                EXPECT_TRUE(a == b) << "format " << int(f);
+            }
+    }
+    EXPECT_FALSE(raster::expandable(Format::XRGB8888));
+    EXPECT_FALSE(raster::expandable(Format::Unknown));
+    const raster::Texture empty{};
+    std::vector<uint32_t> none;
+    raster::Texture out;
+    EXPECT_FALSE(raster::expandtexture(empty, none, out));
+}
