@@ -10,6 +10,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-d
           libosmesa6-dev)
 missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
+packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
