@@ -5,9 +5,7 @@
 #include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <GL/osmesa.h>
 
 #include <cstring>
@@ -239,6 +237,7 @@ struct PeerContext {
     OSMesaContext context = nullptr;
     std::vector<uint32_t> pixels; // BGRA bytes, top row first
     std::vector<GLuint> textures;
+    GLuint background = 0; // the frame's background picture as a texture
 };
 
 namespace {
@@ -271,6 +270,13 @@ void uploadtextures(PeerContext& c, const PeerFrame& frame) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_BGRA,
                          GL_UNSIGNED_BYTE, t.argb.data());
     }
+    if (frame.background.empty()) return;
+    glGenTextures(1, &c.background);
+    glBindTexture(GL_TEXTURE_2D, c.background);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, frame.width, frame.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 frame.background.data());
 }
 
 void drawclear(const PeerFrame& frame, const PeerClear& c) {
@@ -309,16 +315,27 @@ void drawone(const PeerContext& c, const PeerFrame& frame, const PeerDraw& d) {
                        d.indices.data());
 }
 
-// The background picture over the whole target, as DirectDraw's blit left it.
-void drawbackground(const PeerFrame& frame) {
+// The background picture over the whole target, as DirectDraw's blit left it: a quad with
+// the picture as its texture, one texel a pixel.
+void drawbackground(const PeerContext& c, const PeerFrame& frame) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glWindowPos2i(0, frame.height);
-    glPixelZoom(1, -1); // its top row first
-    glDrawPixels(frame.width, frame.height, GL_BGRA, GL_UNSIGNED_BYTE, frame.background.data());
-    glPixelZoom(1, 1);
+    glViewport(0, 0, frame.width, frame.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, c.background);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // Its top row first, at the top of the window.
+    static const float corners[] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
+    static const float texcoords[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glDisableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glEnableClientState(GL_COLOR_ARRAY);
     glEnable(GL_SCISSOR_TEST);
 }
 
@@ -370,7 +387,7 @@ void freepeercontext(PeerContext* c) {
 void drawpeerframe(PeerContext* c, const PeerFrame& frame) {
     for (const PeerClear& clear : frame.clears)
         drawclear(frame, clear);
-    if (!frame.background.empty()) drawbackground(frame);
+    if (!frame.background.empty()) drawbackground(*c, frame);
     for (const PeerDraw& d : frame.draws)
         drawone(*c, frame, d);
     glFinish();
