@@ -33,12 +33,18 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
     if (threads > 1) {
         bands_ = std::make_unique<BandPool>(threads);
         draw_.bands = bands_.get();
+        draw_.queue = true;
     }
 }
 
 Device::~Device() {
+    flushdraws();
     for (ComPtr<Viewport>& v : viewports_)
         v->attach(nullptr);
+}
+
+void Device::flushdraws() {
+    flushscene(draw_);
 }
 
 HRESULT Device::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) {
@@ -89,6 +95,7 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
     if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
     inScene_ = false;
+    flushdraws();
     return D3D_OK;
 }
 

@@ -15,6 +15,11 @@
 
 namespace d3d {
 
+// Rows [top, bottom) of a target.
+struct Rows {
+    int top, bottom;
+};
+
 // A primitive ready for the rasterizer, over vertices of Scratch::screen.
 struct ScreenPrimitive {
     uint32_t a, b, c;  // vertex numbers; a line uses a and b (a point is the line from a to a)
@@ -29,6 +34,26 @@ struct ScreenPrimitive {
 // sleep.
 constexpr double kBandsFromPixels = 2048;
 
+// A draw kept for rasterizing later with the rest of its scene: its state with copies of what
+// the state points at, and its primitives' place in SceneQueue.
+struct QueuedDraw {
+    PipelineState state; // its target.depth and raster.texture are set again from the copies
+    raster::DepthBuffer depth;
+    raster::Texture texture;
+    bool hasDepth = false, hasTexture = false;
+    size_t firstPrimitive = 0, primitiveCount = 0;
+    Rows rows{0, 0};
+};
+
+// The draws of a scene not yet rasterized, in order, with their primitives and vertices.
+struct SceneQueue {
+    std::vector<QueuedDraw> draws;
+    std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
+    std::vector<raster::Vertex> vertices;
+    std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
+    double coverage = 0;
+};
+
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
 // rasterize.
 struct DrawContext {
@@ -41,6 +66,10 @@ struct DrawContext {
     // The current draw's texture expanded to 32-bit texels, when that pays (see rasterize).
     std::vector<uint32_t> expandedTexels;
     raster::Texture expandedTexture;
+    // With a pool: draws are queued and rasterized together, in bands over the rows of all of
+    // them, when flushscene is called (one wait for the threads a scene instead of one a draw).
+    bool queue = false;
+    SceneQueue scene;
 };
 
 // True when a triangle of this signed screen area (positive: clockwise on the screen, y
@@ -50,10 +79,6 @@ bool survivesculling(Cull cull, float signedArea);
 // Twice the signed area of the screen polygon (positive when clockwise on the screen).
 float signedarea(const raster::Vertex* vertices, size_t count);
 
-// The rows [top, bottom) of the clip rectangle that the current draw's primitives can touch.
-struct Rows {
-    int top, bottom;
-};
 Rows drawrows(const PipelineState& state, const DrawContext& context);
 
 // The bands a draw of the current context.primitives is split into (over its drawrows): 1 (the
@@ -66,9 +91,13 @@ int bandcount(const PipelineState& state, const DrawContext& context);
 // untransformed formats are transformed by world * view * projection once for the batch, culled
 // after projection and clipped where they leave the clip volume; pre-transformed vertices are
 // culled, not clipped (the rasterizer's clip rectangle trims them). Returns when every pixel is
-// written.
+// written, or, with context.queue and a pool, when the draw is queued for flushscene.
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
                   DWORD vertexFormat, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
+
+// Rasterizes the queued draws, in order, and returns when every pixel is written. The
+// surfaces and textures they use must not have changed since they were queued.
+void flushscene(DrawContext& context);
 
 } // namespace d3d

@@ -102,6 +102,8 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     bool bindrendertarget(TargetBinding& binding) const;
     // The threads the device draws on; null when it draws on the caller alone.
     BandPool* bandpool() const { return bands_.get(); }
+    // Writes the pixels of the draws queued so far in the scene (EndScene does it too).
+    void flushdraws();
 
   private:
     D3DMATRIX* transformslot(D3DTRANSFORMSTATETYPE state);

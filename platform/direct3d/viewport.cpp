@@ -73,6 +73,7 @@ HRESULT Viewport::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
     if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
     if (!isSet_) return D3DERR_VIEWPORTDATANOTSET;
     if (count && !rects) return DDERR_INVALIDPARAMS;
+    device_->flushdraws(); // the draws before the clear come first
     TargetBinding target;
     if (!device_->bindrendertarget(target)) return DDERR_SURFACELOST;
     const uint32_t raw = raster::packargb(target.color.format, color, target.color.palette);
