@@ -370,6 +370,41 @@ TEST_F(BandDeviceTest, HardwareClassDeviceDrawsWhatSoftwareDeviceDraws) {
               kSceneWidth * kSceneHeight / 2);
 }
 
+// A clear between two draws of one scene comes between them on either device: what the first
+// draw wrote inside the cleared rectangle is gone, the second draw is depth-tested against the
+// cleared depth there and against the first draw's elsewhere.
+TEST_F(BandDeviceTest, ClearInsideASceneComesBetweenItsDraws) {
+    auto quad = [](float left, float top, float right, float bottom, float z, D3DCOLOR c) {
+        return std::vector<D3DTLVERTEX>{tl(left, top, z, c), tl(right, top, z, c),
+                                        tl(left, bottom, z, c), tl(right, bottom, z, c)};
+    };
+    std::vector<uint32_t> pictures[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        makescenedevice(hardware == 1);
+        D3DRECT all{0, 0, kSceneWidth, kSceneHeight}, inner{10, 10, 100, 100};
+        ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+        std::vector<D3DTLVERTEX> white = quad(0, 0, kSceneWidth, kSceneHeight, 0.5f, 0xFFFFFFFF);
+        std::vector<D3DTLVERTEX> red = quad(50, 50, 150, 150, 0.9f, 0xFFFF0000);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, white.data(), 4, 0),
+                  D3D_OK);
+        ASSERT_EQ(viewport->Clear2(1, &inner, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000080, 1, 0),
+                  D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, red.data(), 4, 0),
+                  D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
+        EXPECT_EQ(pixel(20, 20), 0x000080u) << "the clear after the white quad";
+        EXPECT_EQ(pixel(60, 60), 0xFF0000u) << "red passes the cleared depth";
+        EXPECT_EQ(pixel(120, 120), 0xFFFFFFu) << "red lies behind the white quad here";
+        for (int y = 0; y < kSceneHeight; ++y)
+            for (int x = 0; x < kSceneWidth; ++x)
+                pictures[hardware].push_back(pixel(x, y));
+        releasedevice();
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 // Hardware-class devices created, drawn with and released over and over leave no threads behind.
 TEST_F(BandDeviceTest, RepeatedHardwareDevicesLeaveNoThreads) {
     const int before = threadcount();
