@@ -1,7 +1,8 @@
 // Drawing a batch of vertices: culling, clipping and projection on the calling thread into a list
 // of screen-space primitives, then their rasterization. A context with a band pool rasterizes a
 // large enough draw in horizontal bands of the rows it covers, one thread per band at a time,
-// each band drawing every primitive in order against its own rows. The rasterizer writes the
+// each band drawing every primitive in order against its own rows; a queueing context keeps a
+// scene's draws and rasterizes them together that way (flushscene). The rasterizer writes the
 // same pixels (and values) within a smaller clip rectangle as it would unclipped, so the bands
 // together give the picture one thread gives, depth and blending order included.
 #pragma once
