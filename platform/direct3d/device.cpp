@@ -4,6 +4,7 @@
 #include "platform/direct3d/objects.h"
 
 #include "platform/host/host.h"
+#include "platform/raster/spanloop.h"
 
 #include <algorithm>
 
@@ -29,6 +30,8 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
     : info_(info), state_(defaultdevicestate(hasZBuffer)) {
     target->AddRef();
     target_ = ComPtr<IDirectDrawSurface4>(target);
+    raster::usespancode(host::settings().baselineSpans ? raster::SpanCode::Baseline
+                                                       : raster::SpanCode::Avx2);
     const int threads = drawthreads(info.hardware, host::settings().threads);
     if (threads > 1) {
         bands_ = std::make_unique<BandPool>(threads);

@@ -77,6 +77,15 @@ bool readthreads(Lookup lookup, int& threads, std::string& error) {
     return true;
 }
 
+// "sse2" (the baseline build), or unset or empty for the best the CPU has.
+bool readsimd(Lookup lookup, bool& baseline, std::string& error) {
+    const std::string value = valueof(lookup, "DEMO3D_SIMD");
+    baseline = value == "sse2";
+    if (value.empty() || baseline) return true;
+    error = "DEMO3D_SIMD: '" + value + "' is not sse2 (or empty for the best the CPU has)";
+    return false;
+}
+
 const char* environmentlookup(const char* name) {
     return std::getenv(name);
 }
@@ -90,7 +99,8 @@ bool readsettingsfrom(Lookup lookup, Settings& settings, std::string& error) {
     return readswitch(lookup, "DEMO3D_HEADLESS", settings.headless, error) &&
            readswitch(lookup, "DEMO3D_WINDOWED", settings.windowed, error) &&
            readcapturedir(lookup, settings.captureDir, error) &&
-           readclock(lookup, settings, error) && readthreads(lookup, settings.threads, error);
+           readclock(lookup, settings, error) && readthreads(lookup, settings.threads, error) &&
+           readsimd(lookup, settings.baselineSpans, error);
 }
 
 bool readsettings(Settings& settings, std::string& error) {

@@ -1,5 +1,6 @@
 // The environment settings that steer the host: headless runs, windowed full-screen programs,
-// captures, scripts, the stepped clock, the machine profile and the device's threads.
+// captures, scripts, the stepped clock, the machine profile, the device's threads and the
+// instruction set its span loops use.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,15 @@
 namespace host {
 
 struct Settings {
-    bool headless = false;     // DEMO3D_HEADLESS=1: no window, no display
-    bool windowed = false;     // DEMO3D_WINDOWED=1: full-screen programs get a mode-sized window
-    std::string captureDir;    // DEMO3D_CAPTURE: where pictures go as PNG ("" = no capture)
-    std::string scriptPath;    // DEMO3D_SCRIPT: the event script ("" = none)
-    std::string profilePath;   // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
-    bool steppedClock = false; // DEMO3D_CLOCK=step:MS
-    uint32_t stepMs = 0;       // milliseconds added per presented picture when steppedClock
-    int threads = 0;           // DEMO3D_THREADS: threads the device draws on (0 = not set)
+    bool headless = false;      // DEMO3D_HEADLESS=1: no window, no display
+    bool windowed = false;      // DEMO3D_WINDOWED=1: full-screen programs get a mode-sized window
+    std::string captureDir;     // DEMO3D_CAPTURE: where pictures go as PNG ("" = no capture)
+    std::string scriptPath;     // DEMO3D_SCRIPT: the event script ("" = none)
+    std::string profilePath;    // DEMO3D_PROFILE: the machine profile ("" = the built-in one)
+    bool steppedClock = false;  // DEMO3D_CLOCK=step:MS
+    uint32_t stepMs = 0;        // milliseconds added per presented picture when steppedClock
+    int threads = 0;            // DEMO3D_THREADS: threads the device draws on (0 = not set)
+    bool baselineSpans = false; // DEMO3D_SIMD=sse2: the span loops' SSE2 build, whatever the CPU
 };
 
 // The most threads DEMO3D_THREADS may ask for.

@@ -73,13 +73,18 @@ RASTER_SPAN_STEP int testspanwith(Stored* stored, Compare func, bool write, cons
     }
 }
 
-} // namespace
-
-RASTER_SPAN_LOOP int depthtestspan(uint8_t* row, bool is16, Compare func, bool write,
-                                   const uint32_t* z, uint8_t* live, int n) {
+RASTER_SPAN_BODY int depthtestspanbody(uint8_t* row, bool is16, Compare func, bool write,
+                                       const uint32_t* z, uint8_t* live, int n) {
     // Depth buffers come from surfaces allocated with their element alignment.
     if (is16) return testspanwith(reinterpret_cast<uint16_t*>(row), func, write, z, live, n);
     return testspanwith(reinterpret_cast<uint32_t*>(row), func, write, z, live, n);
 }
+
+} // namespace
+
+RASTER_SPAN_BUILDS(int, depthtestspan,
+                   (uint8_t * row, bool is16, Compare func, bool write, const uint32_t* z,
+                    uint8_t* live, int n),
+                   (row, is16, func, write, z, live, n))
 
 } // namespace raster

@@ -256,8 +256,10 @@ bool nextrow(RowWalker& w, int clipLeft, int clipRight, int& left, int& right) {
     return true;
 }
 
-RASTER_SPAN_LOOP void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y,
-                                      Fragments& f) {
+namespace {
+
+RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline& p, int x, int y,
+                                          Fragments& f) {
     const int n = f.n;
     // Values are stepped from the start of the aligned column group holding x, so that a
     // pixel's value depends only on its position, not on where clipping starts the span.
@@ -316,5 +318,11 @@ RASTER_SPAN_LOOP void interpolatespan(const TriangleSetup& s, const Pipeline& p,
         }
     }
 }
+
+} // namespace
+
+RASTER_SPAN_BUILDS(void, interpolatespan,
+                   (const TriangleSetup& s, const Pipeline& p, int x, int y, Fragments& f),
+                   (s, p, x, y, f))
 
 } // namespace raster

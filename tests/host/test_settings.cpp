@@ -72,6 +72,8 @@ TEST(Settings, BadValuesNameTheVariable) {
         {"DEMO3D_CLOCK", "16"},
         {"DEMO3D_CLOCK", "step:99999999999"},
         {"DEMO3D_CAPTURE", "/proc/version/sub"},
+        {"DEMO3D_SIMD", "SSE2"},
+        {"DEMO3D_SIMD", "avx512"},
     };
     for (const Case& c : cases) {
         host::Settings s;
@@ -102,6 +104,15 @@ TEST(Settings, ThreadCount) {
     std::string error;
     ASSERT_TRUE(read({}, unset, error));
     EXPECT_EQ(unset.threads, 0) << "unset leaves the choice to the device";
+}
+
+TEST(Settings, SpanLoopBuild) {
+    for (const char* value : {"", "sse2"}) {
+        host::Settings s;
+        std::string error;
+        ASSERT_TRUE(read({{"DEMO3D_SIMD", value}}, s, error)) << error;
+        EXPECT_EQ(s.baselineSpans, value[0] != 0) << value;
+    }
 }
 
 } // namespace
