@@ -2,11 +2,13 @@
 #include "platform/direct3d/enumeration.h"
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/objects.h"
+#include "platform/directdraw/surfaceview.h"
 
 #include "platform/host/host.h"
 #include "platform/raster/spanloop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace d3d {
 
@@ -24,6 +26,16 @@ int drawthreads(bool hardware, int setting) {
     return hardware ? defaultbandthreads() : 1;
 }
 
+// The devices that queue their draws, whose draws the layer writes before it touches a surface,
+// linked through Device::nextQueueing. A plain pointer: surfaces released by other static
+// objects' destructors at exit still find it intact.
+Device* firstQueueing = nullptr;
+
+void writeeveryqueueddraw() {
+    for (Device* device = firstQueueing; device; device = device->nextqueueing())
+        device->flushdraws();
+}
+
 } // namespace
 
 Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool hasZBuffer)
@@ -37,11 +49,19 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
         bands_ = std::make_unique<BandPool>(threads);
         draw_.bands = bands_.get();
         draw_.queue = true;
+        nextQueueing_ = std::exchange(firstQueueing, this);
+        ddraw::setqueueddrawwriter(writeeveryqueueddraw);
     }
 }
 
 Device::~Device() {
     flushdraws();
+    for (Device** link = &firstQueueing; *link; link = &(*link)->nextQueueing_)
+        if (*link == this) {
+            *link = nextQueueing_;
+            break;
+        }
+    if (!firstQueueing) ddraw::setqueueddrawwriter(nullptr);
     for (ComPtr<Viewport>& v : viewports_)
         v->attach(nullptr);
 }

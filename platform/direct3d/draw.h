@@ -98,7 +98,9 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
                   DWORD indexCount);
 
 // Rasterizes the queued draws, in order, and returns when every pixel is written. The
-// surfaces and textures they use must not have changed since they were queued.
+// surfaces and textures they use must not have changed since they were queued: the device
+// flushes before a clear, and DirectDraw before it touches a surface or palette
+// (ddraw::setqueueddrawwriter).
 void flushscene(DrawContext& context);
 
 } // namespace d3d

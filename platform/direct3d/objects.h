@@ -104,6 +104,8 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     BandPool* bandpool() const { return bands_.get(); }
     // Writes the pixels of the draws queued so far in the scene (EndScene does it too).
     void flushdraws();
+    // The next device that queues its draws (see device.cpp).
+    Device* nextqueueing() const { return nextQueueing_; }
 
   private:
     D3DMATRIX* transformslot(D3DTRANSFORMSTATETYPE state);
@@ -122,6 +124,7 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     DrawContext draw_; // reused by every draw
     // The threads draws run on (draw_.bands); null when the device draws on the caller alone.
     std::unique_ptr<BandPool> bands_;
+    Device* nextQueueing_ = nullptr;
 };
 
 } // namespace d3d
