@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace raster {
 
@@ -53,13 +54,13 @@ inline bool poweroftwo(int size) {
 
 // Calls fn(wrap) with the wrap of an integer texel index onto [0, size): a mask for a power of
 // two, a remainder otherwise; chosen once per call so that each loop has a single form.
-template <class Fn> void withwrap(int size, Fn&& fn) {
+template <class Fn> RASTER_SPAN_STEP void withwrap(int size, Fn&& fn) {
     if (poweroftwo(size)) {
         const int mask = size - 1;
-        fn([mask](int k) { return k & mask; });
+        fn([mask](int k) __attribute__((always_inline)) { return k & mask; });
         return;
     }
-    fn([size](int k) {
+    fn([size](int k) __attribute__((always_inline)) {
         const int m = k % size;
         return m < 0 ? m + size : m;
     });
@@ -86,7 +87,7 @@ struct Taps {
     int first[kSpanMax], second[kSpanMax], weight[kSpanMax];
 };
 
-void lineartaps(const float* u, int n, int size, Address address, Taps& taps) {
+RASTER_SPAN_BODY void lineartapsbody(const float* u, int n, int size, Address address, Taps& taps) {
     const float fsize = float(size);
     if (address == Address::Clamp) {
         const float top = float(size - 1);
@@ -99,16 +100,20 @@ void lineartaps(const float* u, int n, int size, Address address, Taps& taps) {
         }
         return;
     }
-    withwrap(size, [&](auto wrap) {
-        for (int i = 0; i < n; ++i) {
-            const float t = inrange(u[i] * fsize - 0.5f);
-            const int k = floorint(t);
-            taps.first[i] = wrap(k);
-            taps.second[i] = wrap(k + 1);
-            taps.weight[i] = int((t - float(k)) * 256.0f);
-        }
-    });
+    withwrap(
+        size, [&](auto wrap) __attribute__((always_inline)) {
+            for (int i = 0; i < n; ++i) {
+                const float t = inrange(u[i] * fsize - 0.5f);
+                const int k = floorint(t);
+                taps.first[i] = wrap(k);
+                taps.second[i] = wrap(k + 1);
+                taps.weight[i] = int((t - float(k)) * 256.0f);
+            }
+        });
 }
+
+RASTER_SPAN_BUILDS(void, lineartaps, (const float* u, int n, int size, Address address, Taps& taps),
+                   (u, n, size, address, taps))
 
 // Two colours' channels as 16-bit lanes, paired per channel: (a.b, b.b, a.g, b.g, ...).
 inline __m128i channelpairs(uint32_t a, uint32_t b) {
@@ -241,6 +246,64 @@ void samplenearest(const Sampler& s, const float* u, const float* v, int n, uint
     }
 }
 
+template <Format F> constexpr bool kQuadFormat = PixelTraits<F>::bytes == 4;
+
+// Four 32-bit texels' raw values as colours (0xAARRGGBB), as TexelReader gives them.
+template <Format F> inline __m128i quadcolors(__m128i raw) {
+    static_assert(F == Format::XRGB8888 || F == Format::ARGB8888);
+    if constexpr (F == Format::XRGB8888) return _mm_or_si128(raw, _mm_set1_epi32(int(0xFF000000u)));
+    return raw;
+}
+
+// The two texels (x0, y) and (x1, y) of a 32-bit texture as raw values in the low 64 bits, one
+// load where they lie side by side.
+inline __m128i rawpair(const Sampler& s, int x0, int x1, int y) {
+    const uint8_t* row = s.texels + ptrdiff_t(y) * s.pitch;
+    if (x1 == x0 + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * x0));
+    uint32_t a, b;
+    std::memcpy(&a, row + 4 * ptrdiff_t(x0), 4);
+    std::memcpy(&b, row + 4 * ptrdiff_t(x1), 4);
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
+}
+
+// The left and right texels of one row for four pixels, from their pairs p0..p3 (left in the
+// low 32 bits of each).
+inline void splitpairs(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i& left,
+                       __m128i& right) {
+    const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1));
+    const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(p2, p3));
+    left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// The four corner texels of pixels i..i+3 as colours: c[0] top left, c[1] top right, c[2]
+// bottom left, c[3] bottom right, one pixel a lane.
+template <Format F>
+inline void cornertexels(const Sampler& s, const TexelReader<F>& texel, const Taps& x,
+                         const Taps& y, int i, __m128i c[4]) {
+    if constexpr (kQuadFormat<F>) {
+        __m128i top[4], bottom[4];
+        for (int k = 0; k < 4; ++k) {
+            top[k] = rawpair(s, x.first[i + k], x.second[i + k], y.first[i + k]);
+            bottom[k] = rawpair(s, x.first[i + k], x.second[i + k], y.second[i + k]);
+        }
+        splitpairs(top[0], top[1], top[2], top[3], c[0], c[1]);
+        splitpairs(bottom[0], bottom[1], bottom[2], bottom[3], c[2], c[3]);
+        for (int k = 0; k < 4; ++k)
+            c[k] = quadcolors<F>(c[k]);
+    } else {
+        auto corner = [&](const int* xs, const int* ys) {
+            return _mm_setr_epi32(int(texel(xs[i], ys[i])), int(texel(xs[i + 1], ys[i + 1])),
+                                  int(texel(xs[i + 2], ys[i + 2])),
+                                  int(texel(xs[i + 3], ys[i + 3])));
+        };
+        c[0] = corner(x.first, y.first);
+        c[1] = corner(x.second, y.first);
+        c[2] = corner(x.first, y.second);
+        c[3] = corner(x.second, y.second);
+    }
+}
+
 template <Format F>
 void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
     const TexelReader<F> texel{s};
@@ -251,21 +314,14 @@ void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint3
         lineartaps(v + start, count, s.height, s.addressV, y);
         int i = 0;
         for (; i + 4 <= count; i += 4) {
-            alignas(16) uint32_t c[4][4]; // c[corner][pixel]
-            for (int k = 0; k < 4; ++k) {
-                const int x0 = x.first[i + k], x1 = x.second[i + k];
-                const int y0 = y.first[i + k], y1 = y.second[i + k];
-                c[0][k] = texel(x0, y0);
-                c[1][k] = texel(x1, y0);
-                c[2][k] = texel(x0, y1);
-                c[3][k] = texel(x1, y1);
-            }
+            __m128i c[4];
+            cornertexels<F>(s, texel, x, y, i, c);
             auto load = [](const void* p) {
                 return _mm_loadu_si128(static_cast<const __m128i*>(p));
             };
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start + i),
-                             bilinear4(load(c[0]), load(c[1]), load(c[2]), load(c[3]),
-                                       load(x.weight + i), load(y.weight + i)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out + start + i),
+                bilinear4(c[0], c[1], c[2], c[3], load(x.weight + i), load(y.weight + i)));
         }
         for (; i < count; ++i) {
             const int x0 = x.first[i], x1 = x.second[i], y0 = y.first[i], y1 = y.second[i];
