@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${DEMO3D_SANITIZE:-}
 build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev
+          libbenchmark-dev libosmesa6-dev)
 missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library

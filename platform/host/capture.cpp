@@ -33,6 +33,9 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
         return failure.empty() ? "out of memory" : failure;
     }
     png_init_io(png, file);
+    // Captures are written while a program runs: speed matters more than size.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

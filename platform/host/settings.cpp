@@ -87,6 +87,31 @@ bool readclock(Lookup lookup, Settings& settings, std::string& error) {
     return true;
 }
 
+// A whole number from 1 to kMaxThreads.
+bool readthreads(Lookup lookup, int& threads, std::string& error) {
+    const std::string value = valueof(lookup, "DEMO3D_THREADS");
+    if (value.empty()) return true;
+    const bool digits =
+        value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos;
+    const int count = digits ? std::stoi(value) : 0;
+    if (count < 1 || count > kMaxThreads) {
+        error = "DEMO3D_THREADS: '" + value + "' is not a whole number of threads from 1 to " +
+                std::to_string(kMaxThreads);
+        return false;
+    }
+    threads = count;
+    return true;
+}
+
+// "sse2" (the baseline build), or unset or empty for the best the CPU has.
+bool readsimd(Lookup lookup, bool& baseline, std::string& error) {
+    const std::string value = valueof(lookup, "DEMO3D_SIMD");
+    baseline = value == "sse2";
+    if (value.empty() || baseline) return true;
+    error = "DEMO3D_SIMD: '" + value + "' is not sse2 (or empty for the best the CPU has)";
+    return false;
+}
+
 const char* environmentlookup(const char* name) {
     return std::getenv(name);
 }
@@ -101,7 +126,9 @@ bool readsettingsfrom(Lookup lookup, Settings& settings, std::string& error) {
            readswitch(lookup, "DEMO3D_WINDOWED", settings.windowed, error) &&
            readswitch(lookup, "DEMO3D_VSYNC", settings.vsync, error, true) &&
            readswitch(lookup, "DEMO3D_FPS", settings.showFps, error) &&
-           readcapturedir(lookup, settings.captureDir, error) && readclock(lookup, settings, error);
+           readcapturedir(lookup, settings.captureDir, error) &&
+           readclock(lookup, settings, error) && readthreads(lookup, settings.threads, error) &&
+           readsimd(lookup, settings.baselineSpans, error);
 }
 
 bool readsettings(Settings& settings, std::string& error) {
