@@ -20,7 +20,8 @@ FileBytes::FileBytes(const char* path) {
     void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     const int error = errno;
     close(fd);
-    if (mapped == MAP_FAILED) throw XFileError(std::string("cannot be read: ") + std::strerror(error));
+    if (mapped == MAP_FAILED)
+        throw XFileError(std::string("cannot be read: ") + std::strerror(error));
     data = static_cast<const uint8_t*>(mapped);
     size = length;
 }

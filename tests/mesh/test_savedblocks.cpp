@@ -1,5 +1,6 @@
 // The reader's output must not change when its inner working does: the blocks for every corpus
 // file and every generated mesh are compared with digests saved from an earlier reader.
+#include "corpusfolder.h"
 #include "tests/mesh/meshfixtures.h"
 #include "tools/meshgen/finemesh.h"
 #include "tools/meshgen/tigershape.h"
@@ -59,11 +60,12 @@ void expectsaved(const std::map<std::string, SavedBlocks>& saved, const std::str
 }
 
 TEST(SavedBlocks, EveryCorpusFileThatLoadsGivesItsSavedBlocks) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     std::map<std::string, SavedBlocks> saved = savedblocks();
     size_t compared = 0;
     for (const auto& [key, blocks] : saved) {
         if (key.rfind("corpus ", 0) != 0) continue;
-        expectsaved(saved, key, loadxfile(DEMO3D_CORPUS_DIR "/xfiles/" + key.substr(7)));
+        expectsaved(saved, key, loadxfile(corpusroot() + "/xfiles/" + key.substr(7)));
         ++compared;
     }
     EXPECT_GT(compared, 0u) << "no saved corpus blocks";

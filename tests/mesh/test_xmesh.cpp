@@ -1,5 +1,6 @@
 // The xmesh tool as a user runs it: info lines per file, the OBJ export checked against the
 // library's blocks, refusals and usage errors on standard error with exit status 1.
+#include "corpusfolder.h"
 #include "tests/mesh/meshfixtures.h"
 #include "tools/meshgen/finemesh.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string corpusDir = DEMO3D_CORPUS_DIR "/xfiles/";
+const std::string corpusDir = corpusroot() + "/xfiles/";
 
 struct ToolRun {
     int status = -1;
@@ -86,6 +87,7 @@ std::vector<InfoCase> infocases() {
 }
 
 TEST(XMeshInfo, OneLinePerFileWithFormatCountsBoxAndTime) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     std::vector<std::string> files;
     for (const InfoCase& c : infocases())
         files.push_back(corpusDir + c.file);
@@ -122,6 +124,7 @@ TEST(XMeshInfo, GeneratedBinaryWithSixtyFourBitFloats) {
 // Every corpus file is either described on standard output or refused with its reason on
 // standard error, as the manifest expects; one refusal makes the status 1.
 TEST(XMeshInfo, EveryCorpusFileIsDescribedOrRefused) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     std::vector<std::string> arguments{"info"};
     std::vector<std::pair<std::string, bool>> files; // path, known bad
     std::ifstream manifest(corpusDir + "MANIFEST.md");
@@ -143,6 +146,7 @@ TEST(XMeshInfo, EveryCorpusFileIsDescribedOrRefused) {
 }
 
 TEST(XMeshInfo, RefusalNamesFileAndFaultBesideTheGoodFiles) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     fs::path broken = scratch("broken.x");
     std::ofstream(broken) << "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,7;; }\n";
     std::string good = corpusDir + "assimp/test_cube_text.x";
@@ -186,6 +190,7 @@ ObjFile parseobj(const std::string& text) {
 }
 
 TEST(XMeshObj, WritesTheLibrarysTriangleListRightHanded) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     for (std::string file : {"assimp/test_cube_binary.x", "blitz3d/Head.x", "irrlicht/earth.x"}) {
         std::string path = corpusDir + file;
         LoadOutcome mesh = loadxfile(path);
@@ -216,6 +221,7 @@ TEST(XMeshObj, WritesTheLibrarysTriangleListRightHanded) {
 }
 
 TEST(XMeshObj, RefusedFileWritesNothingOnStandardOutput) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     std::string path = corpusDir + "assimp/malformed_vertex_count.x";
     ToolRun run = runxmesh({"obj", path});
     EXPECT_EQ(run.status, 1);
