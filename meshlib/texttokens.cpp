@@ -111,8 +111,8 @@ void readguid(TextCursor& c) {
 // Blanks, line breaks and separators: the runs between tokens, skipped in one loop.
 constexpr std::array<bool, 256> skippedbytes = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\r', '\f', '\v', '\0', '\n', ',', ';'})
-        table[c] = true;
+    for (char c : {' ', '\t', '\r', '\f', '\v', '\0', '\n', ',', ';'})
+        table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
 
