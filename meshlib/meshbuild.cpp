@@ -20,6 +20,10 @@ using Transform = std::array<double, 16>;
 constexpr Transform identitytransform = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr uint32_t noNormal = UINT32_MAX;
 
+bool isvaluelist(TokenKind kind) {
+    return kind == TokenKind::IntegerList || kind == TokenKind::FloatList;
+}
+
 bool typeis(const DataObject& object, const char* type) {
     return object.type.size() == std::strlen(type) &&
            strncasecmp(object.type.data(), type, object.type.size()) == 0;
@@ -91,14 +95,40 @@ struct DataReader {
         element += count;
         if (element == valuecount(list, list.tokens[token])) nexttoken();
     }
-    // Reads count numbers into out. Binary files hold them in lists, whose stretches are
-    // converted in one loop each; single tokens take the value-by-value way.
+    // The number tokens that follow one another from the reader's place in its run, up to
+    // limit of them: copied to out and stepped past. Returns how many (0 in a list).
+    size_t takenumbers(double* out, size_t limit) {
+        if (atend() || isvaluelist(list.tokens[token].kind)) return 0;
+        const Token* t = &list.tokens[token];
+        size_t inRun = object.data[run].end - token;
+        size_t taken = 0;
+        while (taken < std::min(limit, inRun) && isnumbertoken(t[taken].kind)) {
+            out[taken] = t[taken].number;
+            ++taken;
+        }
+        if (taken) steptokens(taken);
+        return taken;
+    }
+    // Steps past count single tokens of the current run.
+    void steptokens(size_t count) {
+        consumed += count;
+        token += uint32_t(count - 1);
+        nexttoken();
+    }
+    // Reads count numbers into out. Binary files hold them in lists, text files in runs of
+    // single tokens; each stretch is copied in one loop. Anything else goes value by value,
+    // which names the fault.
     void readnumbers(double* out, size_t count, const char* what) {
         while (count > 0) {
             size_t take = std::min(count, leftinlist());
             if (take == 0) {
-                *out++ = readnumber(what);
-                --count;
+                size_t taken = takenumbers(out, count);
+                if (taken == 0) {
+                    taken = 1;
+                    *out = readnumber(what);
+                }
+                out += taken;
+                count -= taken;
                 continue;
             }
             for (size_t i = 0; i < take; ++i)
@@ -183,8 +213,23 @@ struct DataReader {
             failbeyond(what, v.number, limit, of);
         return readinteger(what);
     }
-    // A count, then count vectors of three numbers; those wholly inside a list are converted in
-    // one loop.
+    // Whole vectors from the number tokens that follow one another in the current run, up to
+    // limit of them; returns how many.
+    size_t takevectors(Vec3* out, size_t limit) {
+        if (atend() || isvaluelist(list.tokens[token].kind)) return 0;
+        const Token* t = &list.tokens[token];
+        size_t inRun = object.data[run].end - token;
+        size_t taken = 0;
+        for (; taken < limit && 3 * taken + 3 <= inRun; ++taken, t += 3) {
+            if (!isnumbertoken(t[0].kind) || !isnumbertoken(t[1].kind) || !isnumbertoken(t[2].kind))
+                break;
+            out[taken] = {t[0].number, t[1].number, t[2].number};
+        }
+        if (taken) steptokens(3 * taken);
+        return taken;
+    }
+    // A count, then count vectors of three numbers; those wholly inside a list or a run of
+    // number tokens are copied in one loop.
     std::vector<Vec3> readvectors(const char* what) {
         size_t count = readcount(what, 3);
         std::vector<Vec3> vectors(count);
@@ -195,11 +240,34 @@ struct DataReader {
             if (whole) {
                 skipinlist(3 * whole);
                 i += whole;
+            } else if (size_t taken = takevectors(&vectors[i], count - i)) {
+                i += taken;
             } else {
                 readnumbers(vectors[i++].data(), 3, what);
             }
         }
         return vectors;
+    }
+    // A text face: its corner count and corners as one stretch of integer tokens in the current
+    // run, every corner below limit. Taken into corners at once when it is all that; otherwise
+    // nothing is taken and the value-by-value way reads it (and names the fault).
+    bool takeintegerface(std::vector<uint32_t>& corners, size_t limit) {
+        if (atend() || list.tokens[token].kind != TokenKind::Integer) return false;
+        const Token* t = &list.tokens[token];
+        size_t inRun = object.data[run].end - token;
+        if (t->number < 0 || t->number >= double(inRun)) return false;
+        size_t listed = size_t(t->number);
+        size_t mark = corners.size();
+        for (size_t c = 1; c <= listed; ++c) {
+            if (t[c].kind != TokenKind::Integer || t[c].number < 0 ||
+                t[c].number >= double(limit)) {
+                corners.resize(mark);
+                return false;
+            }
+            corners.push_back(uint32_t(t[c].number));
+        }
+        steptokens(1 + listed);
+        return true;
     }
 };
 
@@ -230,7 +298,7 @@ FaceList readfaces(DataReader& r, const char* what, size_t limit, const char* of
                 faces.corners.push_back(index);
             }
             r.skipinlist(1 + listed);
-        } else {
+        } else if (!r.takeintegerface(faces.corners, limit)) {
             size_t corners = r.readcount("face corners", 1);
             for (size_t c = 0; c < corners; ++c)
                 faces.corners.push_back(r.readindex(what, limit, of));
