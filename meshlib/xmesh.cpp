@@ -18,8 +18,9 @@ const char* const usage =
     "       xmesh obj FILE       the file's triangle list as Wavefront OBJ on standard output\n"
     "       xmesh --help\n"
     "The OBJ is right-handed with counter-clockwise front faces, as viewers expect: z and the\n"
-    "normals' z are negated (which also turns the clockwise front faces of the X file around),\n"
-    "and v = 1 - tv, since OBJ counts texture rows from the bottom. Exit status 0 when every file\n"
+    "normals' z are negated, each triangle's last two corners swap places (the mirror alone\n"
+    "would leave the X file's clockwise front faces clockwise as seen from the front), and\n"
+    "v = 1 - tv, since OBJ counts texture rows from the bottom. Exit status 0 when every file\n"
     "was read, 1 otherwise.\n";
 
 struct ReadFile {
@@ -87,9 +88,11 @@ bool printinfo(const char* path) {
     }
 }
 
-// %.9g gives every float back exactly.
+// %.9g gives every float back exactly. Negating z mirrors the mesh, which turns the sense of
+// every triangle over; writing its corners as a, c, b turns it back, so that the front faces are
+// counter-clockwise as seen from the front, as in the X file they are clockwise.
 void writeobj(const char* path, const MeshBlocks& mesh) {
-    std::printf("# %s: %zu vertices, %zu triangles (z negated, v = 1 - tv)\n", path,
+    std::printf("# %s: %zu vertices, %zu triangles (z negated, corners a c b, v = 1 - tv)\n", path,
                 mesh.vertices.size(), mesh.indices.size() / 3);
     for (const D3DVERTEX& v : mesh.vertices)
         std::printf("v %.9g %.9g %.9g\n", double(v.x), double(v.y), -double(v.z));
@@ -100,7 +103,7 @@ void writeobj(const char* path, const MeshBlocks& mesh) {
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         unsigned a = mesh.indices[i] + 1u, b = mesh.indices[i + 1] + 1u,
                  c = mesh.indices[i + 2] + 1u;
-        std::printf("f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
+        std::printf("f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, c, c, c, b, b, b);
     }
 }
 

@@ -211,12 +211,44 @@ TEST(XMeshObj, WritesTheLibrarysTriangleListRightHanded) {
             ASSERT_NEAR(obj.texcoords[i][0], v.tu, 1e-7) << file << " " << i;
             ASSERT_NEAR(obj.texcoords[i][1], 1.0f - v.tv, 1e-6) << file << " " << i;
         }
+        // The mirror's corners a, c, b.
+        const size_t meshCorner[3] = {0, 2, 1};
         for (size_t f = 0; f < obj.faces.size(); ++f)
             for (int corner = 0; corner < 3; ++corner)
                 for (int part = 0; part < 3; ++part)
                     ASSERT_EQ(obj.faces[f][size_t(3 * corner + part)],
-                              mesh.indices[3 * f + size_t(corner)] + 1)
+                              mesh.indices[3 * f + meshCorner[corner]] + 1)
                         << file << " face " << f;
+    }
+}
+
+std::array<double, 3> objcorner(const ObjFile& obj, const std::array<int, 9>& face, int corner) {
+    const std::array<float, 3>& p = obj.positions[size_t(face[size_t(3 * corner)] - 1)];
+    return {p[0], p[1], p[2]};
+}
+
+// earth.x is a sphere about the origin with outward normals: seen from outside, every triangle
+// of the OBJ must be counter-clockwise, so that its right-handed face normal points away from
+// the centre and the same way as its corners' normals.
+TEST(XMeshObj, FrontFacesAreCounterClockwiseSeenFromOutside) {
+    SKIP_WITHOUT_CORPUS("xfiles");
+    ToolRun run = runxmesh({"obj", corpusDir + "irrlicht/earth.x"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ObjFile obj = parseobj(run.out);
+    ASSERT_EQ(obj.faces.size(), 4512u);
+    for (size_t f = 0; f < obj.faces.size(); ++f) {
+        std::array<double, 3> a = objcorner(obj, obj.faces[f], 0),
+                              b = objcorner(obj, obj.faces[f], 1),
+                              c = objcorner(obj, obj.faces[f], 2);
+        std::array<double, 3> u{b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+            w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        std::array<double, 3> n{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                u[0] * w[1] - u[1] * w[0]};
+        double outward = n[0] * a[0] + n[1] * a[1] + n[2] * a[2];
+        const std::array<float, 3>& corner = obj.normals[size_t(obj.faces[f][2] - 1)];
+        double alongNormal = n[0] * corner[0] + n[1] * corner[1] + n[2] * corner[2];
+        ASSERT_GT(outward, 0) << "face " << f;
+        ASSERT_GT(alongNormal, 0) << "face " << f;
     }
 }
 
