@@ -2,7 +2,9 @@
 // "//" and "#" start comments that run to the end of the line.
 #include "meshlib/xfile.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -77,6 +79,21 @@ void readguid(TextCursor& c) {
     c.emit(TokenKind::Guid, start);
 }
 
+// The whole of [first, last) as a number. Emscripten's C++ library has no floating-point
+// from_chars; strtod reads the same text there (its locale is always "C").
+bool readdouble(const char* first, const char* last, double& value) {
+#ifdef __EMSCRIPTEN__
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+#else
+    auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last;
+#endif
+}
+
 void readnumber(TextCursor& c) {
     size_t start = c.at;
     bool isFloat = false;
@@ -101,8 +118,7 @@ void readnumber(TextCursor& c) {
     // from_chars takes no leading '+'.
     size_t digits = c.text[start] == '+' ? start + 1 : start;
     double value = 0;
-    auto [end, error] = std::from_chars(c.text.data() + digits, c.text.data() + c.at, value);
-    if (error != std::errc() || end != c.text.data() + c.at)
+    if (!readdouble(c.text.data() + digits, c.text.data() + c.at, value))
         c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start)) + "\"");
     c.emit(isFloat ? TokenKind::Float : TokenKind::Integer, start, value);
 }

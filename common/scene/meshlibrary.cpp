@@ -5,7 +5,11 @@
 #include "platform/win32/hresults.h"
 #include "platform/win32/process.h"
 
+#ifdef __EMSCRIPTEN__
+#include <cstring>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -20,6 +24,22 @@ std::string meshlibrarypath() {
     return programfile("libMatrix.so");
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser has no shared libraries: the reader is linked into the program, and its exports
+// are found by name as the loader would find them.
+void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
+    static const struct {
+        const char* name;
+        void* entry;
+    } exports[] = {
+        {"LoadMeshFromXFile", reinterpret_cast<void*>(&LoadMeshFromXFile)},
+        {"MatrixMult", reinterpret_cast<void*>(static_cast<MatrixMultFunction>(&::MatrixMult))},
+    };
+    for (const auto& e : exports)
+        if (std::strcmp(e.name, exportName) == 0) return e.entry;
+    throw RuntimeError(exportNotFound, "the mesh library " + libraryPath + " has no " + exportName);
+}
+#else
 void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
     void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -33,6 +53,7 @@ void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
                            "the mesh library " + libraryPath + " has no " + exportName);
     return entry;
 }
+#endif
 
 void MatrixMult(D3DMATRIX& result, const D3DMATRIX& a, const D3DMATRIX& b) {
     static MatrixMultFunction multiply = nullptr;

@@ -1,3 +1,4 @@
+// PNG files written with libpng.
 #include "platform/host/capture.h"
 
 #include <png.h>
@@ -51,12 +52,6 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
 }
 
 } // namespace
-
-std::string capturepath(const std::string& dir, int picture) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06d.png", picture);
-    return dir + "/" + name;
-}
 
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error) {

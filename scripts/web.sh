@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds every program for the browser into build-web/ (or DEMO3D_WEB_DIR): one page a program,
+# index.html listing them, the data files packed beside them (data.data, loaded into the
+# programs' in-memory folder). Serve it with any static file server, for example:
+#   cd build-web && python3 -m http.server 8000     (then open http://127.0.0.1:8000/)
+# Installs what it needs when run as root and something is missing (Debian's emscripten and
+# node-acorn; pako and playwright-core from the npm registry into build-web/npm).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${DEMO3D_WEB_DIR:-$root/build-web}
+jobs=${DEMO3D_JOBS:-$(nproc)}
+programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
+
+packages=(emscripten node-acorn npm g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# npm may come with Node.js from elsewhere than Debian's package
+if command -v npm >/dev/null; then
+    missing=("${missing[@]/npm/}")
+fi
+read -ra missing <<<"${missing[*]}"
+if ((${#missing[@]})); then
+    if [ "$(id -u)" = 0 ]; then
+        echo "installing: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        echo "missing packages: ${missing[*]} (run as root, or: sudo apt-get install ${missing[*]})" >&2
+        exit 1
+    fi
+fi
+# Emscripten's optimizer needs Debian's acorn module.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+mkdir -p "$out/npm"
+cp "$root/platform/host/web/package.json" "$out/npm/package.json"
+(cd "$out/npm" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
+
+# The data files are painted by the native generators.
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
+    -DDEMO3D_BENCH=OFF >/dev/null
+cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh >/dev/null
+
+emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
+    -DDEMO3D_BENCH=OFF >/dev/null
+cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
+
+data=()
+for f in "$out"/native/bin/*.bmp "$out"/native/bin/*.x; do
+    data+=(--preload "$f@/$(basename "$f")")
+done
+python3 /usr/share/emscripten/tools/file_packager.py "$out/data.data" "${data[@]}" \
+    --js-output="$out/data.js" >/dev/null
+
+web=$root/platform/host/web
+cp "$web/page.js" "$web/page.css" "$out/"
+cp "$out/npm/node_modules/pako/dist/pako_inflate.min.js" "$out/"
+mkdir -p "$out/gallery"
+cp "$root"/docs/gallery/*.png "$out/gallery/"
+
+# A program's keys: the table of its README as one line.
+keysof() {
+    awk '/^## Keys/{on=1; next} on && /^## /{exit} on && /^\| / && !/^\| key/ {
+        gsub(/^\| | \|$/, ""); split($0, c, / \| /); printf "%s%s: %s", n++ ? "; " : "", c[1], c[2]
+    }' "$root/programs/$1/README.md"
+}
+
+items=""
+for p in "${programs[@]}"; do
+    cp "$out/wasm/bin/$p.js" "$out/wasm/bin/$p.wasm" "$out/"
+    keys=$(keysof "$p" | sed 's/[&|\\]/\\&/g')
+    sed -e "s|@PROGRAM@|$p|g" -e "s|@KEYS@|Keys: ${keys:-none}|" "$web/program.html" >"$out/$p.html"
+    items+="<a href=\"$p.html\"><img src=\"gallery/$p.png\" alt=\"$p\"><strong>$p</strong><br>"
+    items+="<small>Keys: $(keysof "$p" | sed 's/&/\&amp;/g; s/</\&lt;/g')</small></a>"$'\n'
+done
+{
+    sed -n '1,/@PROGRAMS@/p' "$web/index.html" | sed '$d'
+    printf '%s' "$items"
+    sed -n '/@PROGRAMS@/,$p' "$web/index.html" | sed '1d'
+} >"$out/index.html"
+echo "built ${#programs[@]} programs into $out (serve it: cd $out && python3 -m http.server)"
