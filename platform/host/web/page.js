@@ -1,5 +1,5 @@
 // The page side of the browser host: settings and script from the page's address, the canvas,
-// the keyboard (DIK names, no tap lost between two reads), visibility, focus and resizes as the
+// the keyboard (DIK names, no tap lost between two frames), visibility, focus and resizes as the
 // window's events, and the program's messages shown in the page.
 // A program page sets demo3dProgram (its name) and demo3dFullscreen before loading this script,
 // then data.js (the data files) and the program's own script.
@@ -38,7 +38,7 @@ const demo3d = {
     canvas: document.getElementById("screen"),
     frame: document.getElementById("frame"),
     held: new Set(),    // DIK names down now
-    pressed: new Set(), // DIK names pressed since the last keyboard read
+    pressed: new Set(), // DIK names pressed since the program last waited for a frame
     events: [],
     pictures: 0,
     pauseAt: new Set((params.get("pause") || "").split(",").filter(Boolean).map(Number)),
@@ -52,11 +52,9 @@ const demo3d = {
 
     queue(kind, extra) { this.events.push(Object.assign({kind: eventKinds[kind]}, extra)); },
     nextevent() { return this.events.shift(); },
-    heldkeys() {
-        const names = [...new Set([...this.held, ...this.pressed])];
-        this.pressed.clear();
-        return names;
-    },
+    // A key pressed and let go while the program was waiting reads as held until its next wait,
+    // however often it reads the keyboard in between.
+    heldkeys() { return [...new Set([...this.held, ...this.pressed])]; },
 
     createwindow(caption, width, height, resizable) {
         this.setcaption(caption);
@@ -96,6 +94,7 @@ const demo3d = {
     // After a present (or on an idle message run): holds the program where the page asked
     // (pause=N), then waits for the browser's next frame.
     async waitframe(presented) {
+        this.pressed.clear();
         if (presented) {
             this.pictures++;
             if (this.pauseAt.has(this.pictures)) {
