@@ -4,7 +4,8 @@
 # programs' in-memory folder). Serve it with any static file server, for example:
 #   cd build-web && python3 -m http.server 8000     (then open http://127.0.0.1:8000/)
 # Installs what it needs when run as root and something is missing (Debian's emscripten and
-# node-acorn; pako and playwright-core from the npm registry into build-web/npm).
+# node-acorn; pako and playwright-core from the npm registry into build-web/npm; with
+# DEMO3D_WEB_BROWSER=1 also Debian's chromium, which the browser tests drive).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${DEMO3D_WEB_DIR:-$root/build-web}
@@ -12,6 +13,9 @@ jobs=${DEMO3D_JOBS:-$(nproc)}
 programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
 
 packages=(emscripten node-acorn npm g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+if [ "${DEMO3D_WEB_BROWSER:-0}" = 1 ] && ! command -v chromium >/dev/null; then
+    packages+=(chromium)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
