@@ -6,6 +6,7 @@
 
 namespace {
 
+// clang-format off
 // The inflated size (> 0 copied into out, at most outBytes), or -1 with the fault in fault.
 EM_JS(int, pakoinflate, (const uint8_t* data, int dataBytes, const uint8_t* dictionary,
                          int dictionaryBytes, uint8_t* out, int outBytes, char* fault,
@@ -23,6 +24,7 @@ EM_JS(int, pakoinflate, (const uint8_t* data, int dataBytes, const uint8_t* dict
         return -1;
     }
 });
+// clang-format on
 
 } // namespace
 

@@ -29,8 +29,8 @@ std::string inflateraw(ByteSpan deflated, ByteSpan dictionary, std::span<uint8_t
     z.stream.avail_out = uInt(out.size());
     int status = inflate(&z.stream, Z_FINISH);
     if (status != Z_STREAM_END && !(status == Z_BUF_ERROR && z.stream.avail_out == 0))
-        return std::string("corrupt deflate data (") +
-               (z.stream.msg ? z.stream.msg : "truncated") + ")";
+        return std::string("corrupt deflate data (") + (z.stream.msg ? z.stream.msg : "truncated") +
+               ")";
     if (z.stream.avail_out != 0)
         return "chunk inflates to " + std::to_string(out.size() - z.stream.avail_out) +
                " bytes, its header says " + std::to_string(out.size());

@@ -13,6 +13,7 @@ namespace host {
 
 namespace {
 
+// clang-format off
 // Decodes the file into the page's scratch picture (demo3d.bmp); 0 with the reason there.
 EM_ASYNC_JS(int, pagedecodebmp, (const char* path, int tableOffset, int tableEntries,
                                  int entryBytes), {
@@ -26,6 +27,7 @@ EM_JS(void, pagebmpreason, (char* reason, int bytes),
 EM_JS(void, pagebmppixels, (uint8_t* rgba), { HEAPU8.set(demo3d.bmp.rgba, rgba); });
 EM_JS(void, pagebmptable, (uint32_t* table), { HEAPU32.set(demo3d.bmp.table, table >> 2); });
 EM_JS(int, pagebmptablesize, (), { return demo3d.bmp.table.length; });
+// clang-format on
 
 // Where the colour table is and how many entries it has (the headers were checked already).
 void colortable(const std::string& path, const BmpHeader& h, int& offset, int& entries,
@@ -74,8 +76,8 @@ bool decodebmp(const std::string& path, const BmpHeader& h, BmpImage& image, std
     } else {
         image.pixels.resize(count);
         for (size_t i = 0; i < count; ++i)
-            image.pixels[i] = uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 |
-                              rgba[i * 4 + 2];
+            image.pixels[i] =
+                uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
     }
     return true;
 }

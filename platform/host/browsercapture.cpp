@@ -12,6 +12,7 @@ namespace host {
 
 namespace {
 
+// clang-format off
 // 1 when written; 0 with the reason in reason.
 EM_ASYNC_JS(int, pagewritepng, (const char* path, const uint8_t* rgba, int width, int height,
                                 char* reason, int reasonBytes), {
@@ -20,6 +21,7 @@ EM_ASYNC_JS(int, pagewritepng, (const char* path, const uint8_t* rgba, int width
     stringToUTF8(why, reason, reasonBytes);
     return why ? 0 : 1;
 });
+// clang-format on
 
 } // namespace
 

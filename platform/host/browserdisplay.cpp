@@ -13,6 +13,7 @@
 
 #include <emscripten.h>
 
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -32,9 +33,10 @@ constexpr uint32_t pageWindowId = 1;
 // past this many runs without a picture it is idle.
 constexpr int idleRuns = 8;
 int runsSincePresent = 0;
-bool draining = false; // inside one message run's pollevent calls
-std::vector<uint8_t> rgba;       // the picture as the canvas takes it
+bool draining = false;     // inside one message run's pollevent calls
+std::vector<uint8_t> rgba; // the picture as the canvas takes it
 
+// clang-format off
 EM_JS(void, pagecreate, (const char* caption, int width, int height, int resizable), {
     demo3d.createwindow(UTF8ToString(caption), width, height, resizable != 0);
 });
@@ -63,20 +65,14 @@ EM_JS(void, pagemessage, (const char* caption, const char* text), {
     demo3d.messagebox(UTF8ToString(caption), UTF8ToString(text));
 });
 EM_JS(void, pagecursor, (int visible), { demo3d.showcursor(visible != 0); });
+// clang-format on
 
-// The page script's event kinds (web/page.js, eventKinds).
+// The page script's event kinds (web/page.js, eventKinds), by number.
 Event::Kind kindofpage(int kind) {
-    switch (kind) {
-    case 1: return Event::Resized;
-    case 2: return Event::Minimized;
-    case 3: return Event::Restored;
-    case 4: return Event::KeyDown;
-    case 5: return Event::KeyUp;
-    case 6: return Event::FocusGained;
-    case 7: return Event::FocusLost;
-    case 8: return Event::Close;
-    default: return Event::None;
-    }
+    constexpr Event::Kind kinds[] = {Event::None,        Event::Resized,   Event::Minimized,
+                                     Event::Restored,    Event::KeyDown,   Event::KeyUp,
+                                     Event::FocusGained, Event::FocusLost, Event::Close};
+    return kind > 0 && kind < int(std::size(kinds)) ? kinds[kind] : Event::None;
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 constexpr int stepMs = 40;
 
 struct PageRun {
-    int status = -2; // the program's exit status in the page; -2 when it did not end
+    int status = -2;    // the program's exit status in the page; -2 when it did not end
     std::string report; // the driver's JSON line and anything it printed
     std::string folder; // the canvas pictures, NNNNNN.png
 };
@@ -48,7 +48,8 @@ PageRun runpage(const std::string& program, const std::vector<int>& pauses,
 
 std::string picturefile(const std::string& folder, int n) {
     std::string digits = std::to_string(n);
-    return folder + "/" + std::string(6 - std::min<size_t>(digits.size(), 6), '0') + digits + ".png";
+    return folder + "/" + std::string(6 - std::min<size_t>(digits.size(), 6), '0') + digits +
+           ".png";
 }
 
 // Where two pictures of the same size differ by more than one level in a channel: how many
@@ -128,27 +129,25 @@ TEST_P(EveryPage, ShowsTheNativePicturesAndEndsOnEscape) {
     expectsamepictures(native, runpage(c.program, c.pictures, steps), c.pictures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, EveryPage,
-                         testing::Values(ProgramCase{"flattri", {1}},
-                                         ProgramCase{"litscene", {2, 12}},
-                                         ProgramCase{"cubewalk", {2, 12}},
-                                         ProgramCase{"tigerroom", {2, 12}},
-                                         ProgramCase{"spintri", {2, 12}},
-                                         ProgramCase{"walkwin", {2, 12}},
-                                         ProgramCase{"tigerview", {2, 12}}),
-                         [](const testing::TestParamInfo<ProgramCase>& info) {
-                             return std::string(info.param.program);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, EveryPage,
+    testing::Values(ProgramCase{"flattri", {1}}, ProgramCase{"litscene", {2, 12}},
+                    ProgramCase{"cubewalk", {2, 12}}, ProgramCase{"tigerroom", {2, 12}},
+                    ProgramCase{"spintri", {2, 12}}, ProgramCase{"walkwin", {2, 12}},
+                    ProgramCase{"tigerview", {2, 12}}),
+    [](const testing::TestParamInfo<ProgramCase>& info) {
+        return std::string(info.param.program);
+    });
 
 // Up held from picture 3 to 9 and Left pressed and let go while the program is held after
 // picture 12: the hold walks as the script's hold does, and the quick press is not lost.
 TEST(WebKeys, HeldAndTappedKeysActAsTheScriptsDo) {
     ProgramRun native = runnative("cubewalk", "at 4 hold UP\nat 10 release UP\nat 13 tap LEFT\n"
                                               "at 16 capture\nat 17 tap ESCAPE\n");
-    PageRun page = runpage("cubewalk", {3, 9, 12, 16},
-                           {"at:3", "down:ArrowUp", "resume", "at:9", "up:ArrowUp", "resume",
-                            "at:12", "press:ArrowLeft", "resume", "at:16", "press:Escape",
-                            "resume", "exit"});
+    PageRun page =
+        runpage("cubewalk", {3, 9, 12, 16},
+                {"at:3", "down:ArrowUp", "resume", "at:9", "up:ArrowUp", "resume", "at:12",
+                 "press:ArrowLeft", "resume", "at:16", "press:Escape", "resume", "exit"});
     expectsamepictures(native, page, {16});
 }
 
@@ -156,10 +155,11 @@ TEST(WebKeys, HeldAndTappedKeysActAsTheScriptsDo) {
 // resize as from the script and draws the smaller client area.
 TEST(WebResize, DraggingTheFrameCornerResizesTheWindow) {
     // spintri's client area starts at 419 x 203.
-    ProgramRun native = runnative("spintri", "at 4 resize 319 153\nat 8 capture\nat 9 tap ESCAPE\n");
-    PageRun page = runpage("spintri", {3, 8},
-                           {"at:3", "drag:-100:-50", "resume", "at:8", "press:Escape", "resume",
-                            "exit"});
+    ProgramRun native =
+        runnative("spintri", "at 4 resize 319 153\nat 8 capture\nat 9 tap ESCAPE\n");
+    PageRun page =
+        runpage("spintri", {3, 8},
+                {"at:3", "drag:-100:-50", "resume", "at:8", "press:Escape", "resume", "exit"});
     expectsamepictures(native, page, {8});
 }
 
