@@ -25,10 +25,10 @@ struct PageRun {
 // Opens PROGRAM.html with the stepped clock, held after each picture of pauses; steps as
 // tests/web/drive.mjs takes them.
 PageRun runpage(const std::string& program, const std::vector<int>& pauses,
-                const std::vector<std::string>& steps) {
+                const std::vector<std::string>& steps, const std::string& settings = "") {
     PageRun run;
     run.folder = makefolder("demo3d-web");
-    std::string query = "DEMO3D_CLOCK=step:" + std::to_string(stepMs) + "&pause=";
+    std::string query = settings + "DEMO3D_CLOCK=step:" + std::to_string(stepMs) + "&pause=";
     for (size_t i = 0; i < pauses.size(); ++i)
         query += (i ? "," : "") + std::to_string(pauses[i]);
     std::string command = "node " + shellquoted(DEMO3D_WEB_DRIVER) + " " +
@@ -161,6 +161,14 @@ TEST(WebResize, DraggingTheFrameCornerResizesTheWindow) {
         runpage("spintri", {3, 8},
                 {"at:3", "drag:-100:-50", "resume", "at:8", "press:Escape", "resume", "exit"});
     expectsamepictures(native, page, {8});
+}
+
+// A setting that cannot be used stops the program before its window opens, as on Linux, and the
+// page shows the message naming it.
+TEST(WebErrors, AnUnusableSettingIsReportedInThePage) {
+    PageRun page = runpage("tigerroom", {}, {"exit"}, "DEMO3D_PROFILE=/no/such.profile&");
+    EXPECT_EQ(page.status, 2) << page.report;
+    EXPECT_NE(page.report.find("tigerroom: /no/such.profile"), std::string::npos) << page.report;
 }
 
 } // namespace

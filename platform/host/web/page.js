@@ -215,9 +215,9 @@ var Module = {
     print: line => { console.log(line); demo3d.report(line); },
     printErr: line => { console.error(line); demo3d.report(line); },
     preRun: [() => {
-        Module.ENV.DEMO3D_THREADS = "1"; // no threads in the page
         for (const [name, value] of params)
             if (name.startsWith("DEMO3D_")) Module.ENV[name] = value;
+        Module.ENV.DEMO3D_THREADS = "1"; // the page has no threads
         if (params.has("script")) {
             Module.FS.writeFile("/script.txt", params.get("script"));
             Module.ENV.DEMO3D_SCRIPT = "/script.txt";
