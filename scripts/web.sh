@@ -12,29 +12,14 @@ out=${DEMO3D_WEB_DIR:-$root/build-web}
 jobs=${DEMO3D_JOBS:-$(nproc)}
 programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
 
-packages=(emscripten node-acorn npm g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+packages=(emscripten node-acorn g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+# npm may come with a Node.js from elsewhere than Debian's packages
+command -v npm >/dev/null || packages+=(npm)
 if [ "${DEMO3D_WEB_BROWSER:-0}" = 1 ] && ! command -v chromium >/dev/null; then
     packages+=(chromium)
 fi
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# npm may come with Node.js from elsewhere than Debian's package
-if command -v npm >/dev/null; then
-    missing=("${missing[@]/npm/}")
-fi
-read -ra missing <<<"${missing[*]}"
-if ((${#missing[@]})); then
-    if [ "$(id -u)" = 0 ]; then
-        echo "installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-    else
-        echo "missing packages: ${missing[*]} (run as root, or: sudo apt-get install ${missing[*]})" >&2
-        exit 1
-    fi
-fi
+source "$root/scripts/packages.sh"
+installmissing "${packages[@]}"
 # Emscripten's optimizer needs Debian's acorn module.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 

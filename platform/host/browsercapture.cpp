@@ -27,11 +27,7 @@ EM_ASYNC_JS(int, pagewritepng, (const char* path, const uint8_t* rgba, int width
 
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error) {
-    if (width <= 0 || height <= 0 || pitchInPixels < width) {
-        error = path + ": no picture to write (" + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
-        return false;
-    }
+    if (!haspicture(path, width, height, pitchInPixels, error)) return false;
     std::vector<uint8_t> rgba;
     torgba(xrgb, width, height, pitchInPixels, rgba);
     char reason[256] = {};

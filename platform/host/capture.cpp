@@ -55,11 +55,7 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
 
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error) {
-    if (width <= 0 || height <= 0 || pitchInPixels < width) {
-        error = path + ": no picture to write (" + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
-        return false;
-    }
+    if (!haspicture(path, width, height, pitchInPixels, error)) return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = path + ": cannot be written: " + std::strerror(errno);

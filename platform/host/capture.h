@@ -11,6 +11,11 @@ namespace host {
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error);
 
+// What writepng checks first: a picture of at least one pixel whose rows do not overlap; false
+// with error = "PATH: no picture to write (W x H)".
+bool haspicture(const std::string& path, int width, int height, int pitchInPixels,
+                std::string& error);
+
 // DIR/NNNNNN.png for picture number picture (six digits, 000001.png first).
 std::string capturepath(const std::string& dir, int picture);
 
