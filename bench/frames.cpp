@@ -8,13 +8,13 @@
 //
 // A second table times the mesh import (loadmesh through the mesh library) on the programs'
 // tiger.x and on the largest files of the X corpus.
+#include "bench/framerun.h"
 #include "common/scene/loadmesh.h"
 #include "common/setup/display.h"
 #include "common/setup/dxobjects.h"
 #include "common/setup/keyboard.h"
 #include "platform/directinput/dinput.h"
 #include "platform/forms/forms.h"
-#include "platform/host/host.h"
 #include "platform/win32/errors.h"
 #include "programs/cubewalk/cubewalk.h"
 #include "programs/litscene/litscene.h"
@@ -30,75 +30,19 @@
 
 namespace {
 
+using bench::median;
+using bench::Size;
+using bench::sizes;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmupPictures = 10; // left out of the median: first loads, caches, allocations
-constexpr int kTimedPictures = 200;
-constexpr uint32_t kStepMs = 16;
-
-struct Size {
-    int width, height;
-};
-
-// The display sizes measured. The mode selection keeps the second-to-last mode accepted, so
-// each profile offers the size wanted and one larger.
-const std::vector<Size>& sizes() {
-    static const std::vector<Size> list = {{800, 600}, {1024, 768}};
-    return list;
-}
-
-host::Profile profilefor(const Size& size) {
-    host::Profile profile = host::builtinprofile();
-    profile.modes = {{size.width, size.height, 32}, {size.width + 256, size.height + 256, 32}};
-    return profile;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// Runs a program's Main headless at the size until Escape, which is tapped after the timed
-// pictures, and returns the median milliseconds between consecutive pictures. A windowed
-// program gets its client area resized to the size before its first picture.
 double medianframems(const char* name, const std::function<void()>& main, const Size& size,
                      bool windowed = false) {
-    host::Settings settings;
-    settings.headless = true;
-    settings.steppedClock = true;
-    settings.stepMs = kStepMs;
-    host::ScriptEvent escape;
-    escape.frame = kWarmupPictures + kTimedPictures + 1;
-    escape.kind = host::EventKind::Tap;
-    escape.key = DIK_ESCAPE;
-    std::vector<host::ScriptEvent> script;
-    if (windowed) {
-        host::ScriptEvent resize;
-        resize.kind = host::EventKind::Resize;
-        resize.width = size.width;
-        resize.height = size.height;
-        script.push_back(resize);
-    }
-    script.push_back(escape);
-    host::startwith(name, settings, profilefor(size), script);
-
-    std::vector<double> frameMs;
-    Clock::time_point previous = Clock::now();
-    host::setpresentobserver([&](int picture) {
-        const Clock::time_point now = Clock::now();
-        if (picture > kWarmupPictures)
-            frameMs.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
-        previous = now;
-    });
-    const int status = forms::runstarted(main);
-    host::setpresentobserver({});
-    host::finish();
-    if (status != 0 || int(frameMs.size()) != kTimedPictures)
-        std::fprintf(stderr, "frames_bench: %s at %dx%d ended with status %d after %zu pictures\n",
-                     name, size.width, size.height, status, frameMs.size());
-    return median(frameMs);
+    bench::FrameRun run;
+    run.name = name;
+    run.main = main;
+    run.size = size;
+    run.windowed = windowed;
+    return bench::medianframems(run);
 }
 
 // The floor: the cubewalk set-up of a flip chain with a z-buffer, and a loop that only clears
@@ -188,8 +132,7 @@ int main() {
         for (size_t i = 0; i < sizes().size(); ++i) {
             const Size& size = sizes()[i];
             const double ms = row.medianms(size);
-            const std::string sizeText =
-                std::to_string(size.width) + "x" + std::to_string(size.height);
+            const std::string sizeText = bench::sizetext(size);
             std::printf("%-12s %-10s %12.3f %10.1f %12.3f %10.1f\n", row.name.c_str(),
                         sizeText.c_str(), ms, megapixelspersecond(size, ms), floors[i],
                         megapixelspersecond(size, floors[i]));

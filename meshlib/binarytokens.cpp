@@ -1,6 +1,6 @@
 // Tokens of the binary format: a stream of little-endian 16-bit token codes, some followed by
-// their data. Integer and float lists are spread into one token per value, so the parser sees the
-// same flat list of numbers as in the text format.
+// their data. An integer or float list stays one token whose text is its values, read where they
+// are used; separators make no tokens, as in the text format.
 #include "meshlib/xfile.h"
 
 #include <cstring>
@@ -53,21 +53,11 @@ struct BinaryCursor {
         at += width;
         return value;
     }
-    double readfloat(int floatBits) {
-        if (floatBits == 64) {
-            uint64_t bits = read(4);
-            bits |= uint64_t(read(4)) << 32;
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            return value;
-        }
-        uint32_t bits = read(4);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+    void emit(TokenKind kind, size_t tokenStart, TextSpan text = {}) {
+        out.tokens.push_back(texttoken(kind, position(tokenStart), text));
     }
-    void emit(TokenKind kind, size_t tokenStart, double number = 0, std::string_view text = {}) {
-        out.tokens.push_back({kind, position(tokenStart), number, text});
+    void emitinteger(size_t tokenStart, uint32_t value) {
+        out.tokens.push_back(numbertoken(TokenKind::Integer, position(tokenStart), value));
     }
 };
 
@@ -81,11 +71,15 @@ size_t readcount(BinaryCursor& c, size_t tokenStart, size_t elementBytes, const 
     return count;
 }
 
-std::string_view readtext(BinaryCursor& c, size_t tokenStart, const char* what) {
-    size_t length = readcount(c, tokenStart, 1, what);
-    std::string_view text(reinterpret_cast<const char*>(c.bytes.data() + c.at), length);
-    c.at += length;
+// The next count * elementBytes bytes.
+TextSpan readbytes(BinaryCursor& c, size_t count, size_t elementBytes) {
+    TextSpan text{uint32_t(c.at), uint32_t(count * elementBytes)};
+    c.at += text.length;
     return text;
+}
+
+TextSpan readtext(BinaryCursor& c, size_t tokenStart, const char* what) {
+    return readbytes(c, readcount(c, tokenStart, 1, what), 1);
 }
 
 void readtoken(BinaryCursor& c, int floatBits) {
@@ -94,19 +88,17 @@ void readtoken(BinaryCursor& c, int floatBits) {
     uint16_t code = uint16_t(c.read(2));
     switch (code) {
     case tokenName: {
-        std::string_view name = readtext(c, start, "name");
-        c.emit(TokenKind::Name, start, 0, name);
+        c.emit(TokenKind::Name, start, readtext(c, start, "name"));
         return;
     }
     case tokenString: {
         // The string's terminating ',' or ';' follows as a token of its own.
-        std::string_view text = readtext(c, start, "string");
-        c.emit(TokenKind::String, start, 0, text);
+        c.emit(TokenKind::String, start, readtext(c, start, "string"));
         return;
     }
     case tokenInteger:
         c.need(4, start, "integer");
-        c.emit(TokenKind::Integer, start, c.read(4));
+        c.emitinteger(start, c.read(4));
         return;
     case tokenGuid:
         c.need(guidBytes, start, "GUID");
@@ -115,14 +107,13 @@ void readtoken(BinaryCursor& c, int floatBits) {
         return;
     case tokenIntegerList: {
         size_t count = readcount(c, start, 4, "integer list");
-        for (size_t i = 0; i < count; ++i)
-            c.emit(TokenKind::Integer, start, c.read(4));
+        c.emit(TokenKind::IntegerList, start, readbytes(c, count, 4));
         return;
     }
     case tokenFloatList: {
-        size_t count = readcount(c, start, size_t(floatBits / 8), "float list");
-        for (size_t i = 0; i < count; ++i)
-            c.emit(TokenKind::Float, start, c.readfloat(floatBits));
+        size_t width = size_t(floatBits / 8);
+        size_t count = readcount(c, start, width, "float list");
+        c.emit(TokenKind::FloatList, start, readbytes(c, count, width));
         return;
     }
     case tokenOpenBrace:
@@ -133,7 +124,6 @@ void readtoken(BinaryCursor& c, int floatBits) {
         return;
     case tokenComma:
     case tokenSemicolon:
-        c.emit(TokenKind::Separator, start);
         return;
     case tokenTemplate:
         c.emit(TokenKind::Template, start);
@@ -161,7 +151,9 @@ void readtoken(BinaryCursor& c, int floatBits) {
 
 TokenList tokenizebinary(ByteSpan body, int floatBits, uint32_t baseOffset) {
     TokenList list;
+    list.base = reinterpret_cast<const char*>(body.data());
     list.positionsAreLines = false;
+    list.floatBits = floatBits;
     BinaryCursor c{body, 0, baseOffset, list};
     while (c.remaining() > 0)
         readtoken(c, floatBits);

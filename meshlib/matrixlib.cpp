@@ -1,6 +1,7 @@
 // The library's two exports over the reader and plain matrix arithmetic.
 #include "meshlib/matrixlib.h"
 
+#include "meshlib/filebytes.h"
 #include "meshlib/xfile.h"
 
 #include <cstdio>
@@ -11,30 +12,6 @@ namespace {
 
 // The blocks handed out by the last successful LoadMeshFromXFile.
 MeshBlocks lastMesh;
-
-// Files larger than this are refused before reading: no mesh the library can return comes near.
-constexpr long maxFileBytes = 256L << 20;
-
-std::vector<uint8_t> readwholefile(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) throw XFileError(std::string("cannot open: ") + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        throw XFileError("cannot read (not a regular file)");
-    }
-    if (size > maxFileBytes) {
-        std::fclose(file);
-        throw XFileError("file too large (" + std::to_string(size) + " bytes)");
-    }
-    bytes.resize(size_t(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (got != bytes.size()) throw XFileError("read error");
-    return bytes;
-}
 
 float refuse(const char* path, const std::string& fault) {
     std::fprintf(stderr, "%s: %s\n", path ? path : "(no path)", fault.c_str());
@@ -53,8 +30,8 @@ float LoadMeshFromXFile(const char* path, void** vertexBlock, int32_t* vertexCou
     if (!path || !vertexBlock || !vertexCount || !indexBlock || !indexCount)
         return refuse(path, "null argument to LoadMeshFromXFile");
     try {
-        std::vector<uint8_t> bytes = readwholefile(path);
-        lastMesh = readxfile(bytes);
+        FileBytes file(path);
+        lastMesh = readxfile(file.bytes());
     } catch (const XFileError& error) {
         lastMesh = {};
         return refuse(path, error.what());

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <set>
 #include <strings.h>
-#include <unordered_map>
 
 namespace {
 
@@ -32,63 +31,174 @@ std::string wholenumber(double value) {
     return text;
 }
 
-// Reads an object's data tokens in order, checking kinds, counts and index ranges.
+// One value of an object's data: an Integer, Float or String token, or one element of a list.
+struct Value {
+    TokenKind kind;
+    uint32_t position;
+    double number;
+};
+
+// Reads an object's data values in order, checking kinds, counts and index ranges.
 struct DataReader {
     const DataObject& object;
     const TokenList& list;
-    size_t at = 0;
+    size_t run = 0;      // in object.data
+    uint32_t token = 0;  // in list.tokens
+    size_t element = 0;  // in the token, when it is a list
+    size_t consumed = 0; // values read so far
 
-    size_t remaining() const { return object.data.size() - at; }
+    DataReader(const DataObject& o, const TokenList& l) : object(o), list(l) {
+        if (!object.data.empty()) token = object.data[0].first;
+    }
+
+    bool atend() const { return consumed >= object.valueCount; }
+    size_t remaining() const { return object.valueCount - consumed; }
+    Value current() const {
+        const Token& t = list.tokens[token];
+        switch (t.kind) {
+        case TokenKind::IntegerList:
+            return {TokenKind::Integer, t.position, listvalue(list, t, element)};
+        case TokenKind::FloatList:
+            return {TokenKind::Float, t.position, listvalue(list, t, element)};
+        default:
+            return {t.kind, t.position, isnumbertoken(t.kind) ? t.number : 0};
+        }
+    }
+    void advance() {
+        ++consumed;
+        const Token& t = list.tokens[token];
+        if ((t.kind == TokenKind::IntegerList || t.kind == TokenKind::FloatList) &&
+            ++element < valuecount(list, t))
+            return;
+        nexttoken();
+    }
+    void nexttoken() {
+        element = 0;
+        if (++token == object.data[run].end && run + 1 < object.data.size())
+            token = object.data[++run].first;
+    }
+    // How many values of a list are left where the reader stands (0 when it is not in a list).
+    size_t leftinlist() const {
+        if (atend()) return 0;
+        const Token& t = list.tokens[token];
+        bool isList = t.kind == TokenKind::FloatList || t.kind == TokenKind::IntegerList;
+        return isList ? valuecount(list, t) - element : 0;
+    }
+    // Element i after the reader's place in its list, and the step past count of them.
+    double listahead(size_t i) const { return listvalue(list, list.tokens[token], element + i); }
+    void skipinlist(size_t count) {
+        consumed += count;
+        element += count;
+        if (element == valuecount(list, list.tokens[token])) nexttoken();
+    }
+    // Reads count numbers into out. Binary files hold them in lists, whose stretches are
+    // converted in one loop each; single tokens take the value-by-value way.
+    void readnumbers(double* out, size_t count, const char* what) {
+        while (count > 0) {
+            size_t take = std::min(count, leftinlist());
+            if (take == 0) {
+                *out++ = readnumber(what);
+                --count;
+                continue;
+            }
+            for (size_t i = 0; i < take; ++i)
+                out[i] = listahead(i);
+            skipinlist(take);
+            out += take;
+            count -= take;
+        }
+    }
     [[noreturn]] void fail(const std::string& what) const {
-        uint32_t position = at < object.data.size() ? object.data[at].position
-                            : object.data.empty()   ? object.position
-                                                    : object.data.back().position;
+        uint32_t position = !atend() ? current().position
+                            : object.data.empty()
+                                ? object.position
+                                : list.tokens[object.data.back().end - 1].position;
         throw XFileError(describeposition(list, position) + ": " + what);
     }
-    // The next token, left unconsumed, so that a fault names its line.
-    const Token& peek(const char* what) const {
-        if (at >= object.data.size()) fail(std::string(object.type) + " ends before its " + what);
-        return object.data[at];
+    // The faults' messages are built out of line, away from the loops that read the values.
+    [[noreturn, gnu::cold, gnu::noinline]] void failending(const char* what) const {
+        fail(std::string(object.type) + " ends before its " + what);
     }
-    const Token& next(const char* what) {
-        const Token& t = peek(what);
-        ++at;
-        return t;
+    [[noreturn, gnu::cold, gnu::noinline]] void failkind(const char* expected,
+                                                         const char* what) const {
+        fail(std::string("expected ") + expected + " for " + what);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failbeyond(const char* what, double index,
+                                                           size_t limit, const char* of) const {
+        fail(std::string(what) + " " + wholenumber(index) + " beyond " + std::to_string(limit) +
+             " " + of);
+    }
+    // The next value, left unread, so that a fault names its line.
+    Value peek(const char* what) const {
+        if (atend()) [[unlikely]]
+            failending(what);
+        return current();
     }
     double readnumber(const char* what) {
-        const Token& t = peek(what);
-        if (t.kind != TokenKind::Integer && t.kind != TokenKind::Float)
-            fail(std::string("expected a number for ") + what);
-        return next(what).number;
+        Value v = peek(what);
+        if (v.kind != TokenKind::Integer && v.kind != TokenKind::Float) [[unlikely]]
+            failkind("a number", what);
+        advance();
+        return v.number;
+    }
+    // The integer at an IntegerList's current element, if that is where the reader stands:
+    // binary face lists are read this way, without a double in between.
+    bool atintegerlist() const {
+        return !atend() && list.tokens[token].kind == TokenKind::IntegerList;
+    }
+    uint32_t takelistinteger() {
+        const Token& t = list.tokens[token];
+        uint32_t value = listinteger(list, t, element);
+        ++consumed;
+        if (++element == t.span.length / 4) nexttoken();
+        return value;
     }
     uint32_t readinteger(const char* what) {
-        const Token& t = peek(what);
-        if (t.kind != TokenKind::Integer || t.number < 0 || t.number > double(UINT32_MAX))
-            fail(std::string("expected a non-negative integer for ") + what);
-        return uint32_t(next(what).number);
+        if (atintegerlist()) return takelistinteger();
+        Value v = peek(what);
+        if (v.kind != TokenKind::Integer || v.number < 0 || v.number > double(UINT32_MAX))
+            [[unlikely]]
+            failkind("a non-negative integer", what);
+        advance();
+        return uint32_t(v.number);
     }
-    // A count of items of tokensPerItem tokens each, checked against the data that is left
+    // A count of items of valuesPerItem values each, checked against the data that is left
     // before anybody allocates for it.
-    size_t readcount(const char* what, size_t tokensPerItem) {
+    size_t readcount(const char* what, size_t valuesPerItem) {
         size_t count = readinteger(what);
-        if (count > remaining() / tokensPerItem)
+        if (count > remaining() / valuesPerItem)
             fail(std::string(object.type) + " declares " + std::to_string(count) + " " + what +
-                 " but holds data for " + std::to_string(remaining() / tokensPerItem));
+                 " but holds data for " + std::to_string(remaining() / valuesPerItem));
         return count;
     }
     uint32_t readindex(const char* what, size_t limit, const char* of) {
-        const Token& t = peek(what);
-        if (t.kind == TokenKind::Integer && t.number >= double(limit))
-            fail(std::string(what) + " " + wholenumber(t.number) + " beyond " +
-                 std::to_string(limit) + " " + of);
+        if (atintegerlist()) {
+            uint32_t index = listinteger(list, list.tokens[token], element);
+            if (index >= limit) [[unlikely]]
+                failbeyond(what, index, limit, of);
+            return takelistinteger();
+        }
+        Value v = peek(what);
+        if (v.kind == TokenKind::Integer && v.number >= double(limit)) [[unlikely]]
+            failbeyond(what, v.number, limit, of);
         return readinteger(what);
     }
+    // A count, then count vectors of three numbers; those wholly inside a list are converted in
+    // one loop.
     std::vector<Vec3> readvectors(const char* what) {
         size_t count = readcount(what, 3);
         std::vector<Vec3> vectors(count);
-        for (Vec3& v : vectors)
-            for (double& component : v)
-                component = readnumber(what);
+        for (size_t i = 0; i < count;) {
+            size_t whole = std::min(count - i, leftinlist() / 3);
+            for (size_t k = 0; k < whole; ++k)
+                vectors[i + k] = {listahead(3 * k), listahead(3 * k + 1), listahead(3 * k + 2)};
+            if (whole) {
+                skipinlist(3 * whole);
+                i += whole;
+            } else {
+                readnumbers(vectors[i++].data(), 3, what);
+            }
+        }
         return vectors;
     }
 };
@@ -106,10 +216,25 @@ FaceList readfaces(DataReader& r, const char* what, size_t limit, const char* of
     size_t count = r.readcount("faces", 1);
     faces.firstCorner.reserve(count + 1);
     faces.firstCorner.push_back(0);
+    faces.corners.reserve(std::min(r.remaining(), 3 * count));
     for (size_t f = 0; f < count; ++f) {
-        size_t corners = r.readcount("face corners", 1);
-        for (size_t c = 0; c < corners; ++c)
-            faces.corners.push_back(r.readindex(what, limit, of));
+        size_t left = r.atintegerlist() ? r.leftinlist() : 0;
+        size_t listed = left ? size_t(r.listahead(0)) : 0;
+        if (left && listed < left) {
+            // A binary face wholly inside an integer list: its count and corners are taken
+            // straight from the list, the corners checked as readindex does.
+            for (size_t c = 1; c <= listed; ++c) {
+                uint32_t index = uint32_t(r.listahead(c));
+                if (index >= limit) [[unlikely]]
+                    r.failbeyond(what, index, limit, of);
+                faces.corners.push_back(index);
+            }
+            r.skipinlist(1 + listed);
+        } else {
+            size_t corners = r.readcount("face corners", 1);
+            for (size_t c = 0; c < corners; ++c)
+                faces.corners.push_back(r.readindex(what, limit, of));
+        }
         faces.firstCorner.push_back(uint32_t(faces.corners.size()));
     }
     return faces;
@@ -143,10 +268,11 @@ void readtexcoords(const DataObject& object, const TokenList& list, XMesh& mesh)
     if (count < mesh.positions.size())
         r.fail(std::to_string(count) + " texture coordinates for " +
                std::to_string(mesh.positions.size()) + " vertices");
+    std::vector<double> read(2 * count);
+    r.readnumbers(read.data(), read.size(), "texture coordinates");
     mesh.texcoords.resize(count);
-    for (auto& uv : mesh.texcoords)
-        for (float& component : uv)
-            component = float(r.readnumber("texture coordinates"));
+    for (size_t i = 0; i < count; ++i)
+        mesh.texcoords[i] = {float(read[2 * i]), float(read[2 * i + 1])};
 }
 
 // Skin weights name vertices of the mesh; a file whose weights point past them is broken.
@@ -154,7 +280,7 @@ void checkskinweights(const DataObject& object, const TokenList& list, const XMe
     DataReader r{object, list};
     if (r.peek("frame name").kind != TokenKind::String)
         r.fail("expected the frame name of SkinWeights");
-    r.next("frame name");
+    r.advance();
     size_t count = r.readcount("weights", 2);
     for (size_t i = 0; i < count; ++i)
         r.readindex("skin weight vertex", mesh.positions.size(), "vertices");
@@ -258,20 +384,33 @@ std::vector<Vec3> facenormalsperposition(const XMesh& mesh) {
     return sums;
 }
 
+constexpr uint32_t noVertex = UINT32_MAX;
+
 struct MeshAppender {
     const XMesh& mesh;
     const Transform& transform;
     NormalTransform normals;
     std::vector<Vec3> derivedNormals;
     MeshBlocks& out;
-    std::unordered_map<uint64_t, uint16_t> cornerVertex;
     const DataObject& object;
     const TokenList& list;
+    // The output vertices made from each position, as a chain: the first one per position, then
+    // per vertex (counted from this mesh's first) the next with the same position and its normal.
+    struct ChainLink {
+        uint32_t next, normal;
+    };
+    std::vector<uint32_t> firstVertexOf;
+    std::vector<ChainLink> chain;
+    size_t firstVertex;
+
+    MeshAppender(const XMesh& m, const Transform& t, MeshBlocks& o, const DataObject& obj,
+                 const TokenList& l)
+        : mesh(m), transform(t), normals(normaltransform(t)), out(o), object(obj), list(l),
+          firstVertexOf(m.positions.size(), noVertex), firstVertex(o.vertices.size()) {}
 
     uint16_t vertexfor(uint32_t position, uint32_t normal) {
-        uint64_t key = (uint64_t(normal) << 32) | position;
-        auto found = cornerVertex.find(key);
-        if (found != cornerVertex.end()) return found->second;
+        for (uint32_t v = firstVertexOf[position]; v != noVertex; v = chain[v].next)
+            if (chain[v].normal == normal) return uint16_t(firstVertex + v);
         if (out.vertices.size() >= maxMeshVertices)
             throw XFileError(describeposition(list, object.position) +
                              ": the mesh needs more than " + std::to_string(maxMeshVertices) +
@@ -283,10 +422,11 @@ struct MeshAppender {
                     float(n[1]), float(n[2]), 0,           0};
         if (!mesh.texcoords.empty())
             v.tu = mesh.texcoords[position][0], v.tv = mesh.texcoords[position][1];
-        uint16_t index = uint16_t(out.vertices.size());
+        uint32_t made = uint32_t(out.vertices.size() - firstVertex);
+        chain.push_back({firstVertexOf[position], normal});
+        firstVertexOf[position] = made;
         out.vertices.push_back(v);
-        cornerVertex.emplace(key, index);
-        return index;
+        return uint16_t(out.vertices.size() - 1);
     }
 
     void appendface(size_t f) {
@@ -304,7 +444,9 @@ struct MeshAppender {
         uint16_t previous = corner(1);
         for (uint32_t j = 2; j < count; ++j) {
             uint16_t current = corner(j);
-            out.indices.insert(out.indices.end(), {first, previous, current});
+            out.indices.push_back(first);
+            out.indices.push_back(previous);
+            out.indices.push_back(current);
             previous = current;
         }
     }
@@ -313,11 +455,15 @@ struct MeshAppender {
 void appendmesh(const DataObject& object, const TokenList& list, const Transform& transform,
                 MeshBlocks& out) {
     XMesh mesh = readmesh(object, list);
-    MeshAppender appender{mesh, transform, normaltransform(transform), {}, out, {}, object, list};
+    MeshAppender appender(mesh, transform, out, object, list);
     if (mesh.normalFaces.firstCorner.empty())
         appender.derivedNormals = facenormalsperposition(mesh);
+    appender.chain.reserve(mesh.positions.size());
+    out.vertices.reserve(out.vertices.size() + mesh.positions.size());
+    out.indices.reserve(out.indices.size() + 3 * mesh.faces.size());
     for (size_t f = 0; f < mesh.faces.size(); ++f)
         appender.appendface(f);
+    ++out.meshes;
 }
 
 struct SceneWalk {
@@ -332,6 +478,7 @@ struct SceneWalk {
     }
 
     void walkframe(const DataObject& frame, const Transform& parent) {
+        ++out.frames;
         Transform world = parent;
         for (const DataObject& child : frame.children)
             if (typeis(child, "FrameTransformMatrix")) {

@@ -1,7 +1,8 @@
-// Tokens of the text format: names, quoted strings, numbers, <GUID>s, braces and separators;
-// "//" and "#" start comments that run to the end of the line.
+// Tokens of the text format: names, quoted strings, numbers, <GUID>s and braces; separators are
+// skipped like blanks; "//" and "#" start comments that run to the end of the line.
 #include "meshlib/xfile.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -21,35 +22,64 @@ struct TextCursor {
     [[noreturn]] void fail(const std::string& what) const {
         throw XFileError("line " + std::to_string(line) + ": " + what);
     }
-    void emit(TokenKind kind, size_t start, double number = 0) {
-        out.tokens.push_back({kind, line, number, text.substr(start, at - start)});
+    void emit(TokenKind kind, size_t start) {
+        out.tokens.push_back(texttoken(kind, line, {uint32_t(start), uint32_t(at - start)}));
     }
 };
 
 bool isdigit(char c) {
     return c >= '0' && c <= '9';
 }
-bool isnamestart(char c) {
+// Exporters put all sorts of characters into names ("x3ds_Gound8&2"), so a name runs over every
+// printable character that is no blank, no delimiter and no comment start; control bytes are
+// never part of one.
+bool isdelimiter(char c) {
+    switch (c) {
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case ',':
+    case ';':
+    case '"':
+        return true;
+    default:
+        return false;
+    }
+}
+bool isnamechar(char c) {
+    unsigned code = static_cast<unsigned char>(c);
+    return code > ' ' && code != 127 && c != '#' && !isdelimiter(c);
+}
+bool isletter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
 }
-bool isnamechar(char c) {
-    return isnamestart(c) || isdigit(c) || c == '-' || c == '.';
+// '.' opens the "[...]" of open templates, so it starts no name.
+bool isnamestart(char c) {
+    return isnamechar(c) && c != '.';
 }
 bool startsnumber(const TextCursor& c) {
     size_t i = (c.peek() == '-' || c.peek() == '+') ? 1 : 0;
     if (c.peek(i) == '.') ++i;
     return isdigit(c.peek(i));
 }
-
-void skipline(TextCursor& c) {
-    while (!c.done() && c.peek() != '\n')
-        ++c.at;
+bool startscomment(const TextCursor& c) {
+    return c.peek() == '#' || (c.peek() == '/' && c.peek(1) == '/');
 }
 
-void readname(TextCursor& c) {
-    size_t start = c.at;
-    while (!c.done() && isnamechar(c.peek()))
+void skipline(TextCursor& c) {
+    size_t end = c.text.find('\n', c.at);
+    c.at = end == std::string_view::npos ? c.text.size() : end;
+}
+
+// A name ends at a delimiter, a blank or a "//" comment.
+void readname(TextCursor& c, size_t start) {
+    while (!c.done() && isnamechar(c.peek()) && !(c.peek() == '/' && c.peek(1) == '/'))
         ++c.at;
     std::string_view word = c.text.substr(start, c.at - start);
     c.emit(word == "template" ? TokenKind::Template : TokenKind::Name, start);
@@ -66,7 +96,8 @@ void readstring(TextCursor& c) {
         c.line = openedOn;
         c.fail("string not closed");
     }
-    c.out.tokens.push_back({TokenKind::String, openedOn, 0, c.text.substr(start, c.at - start)});
+    c.out.tokens.push_back(
+        texttoken(TokenKind::String, openedOn, {uint32_t(start), uint32_t(c.at - start)}));
     ++c.at;
 }
 
@@ -94,33 +125,140 @@ bool readdouble(const char* first, const char* last, double& value) {
 #endif
 }
 
+// Blanks, line breaks and separators: the runs between tokens, skipped in one loop.
+constexpr std::array<bool, 256> skippedbytes = [] {
+    std::array<bool, 256> table{};
+    for (char c : {' ', '\t', '\r', '\f', '\v', '\0', '\n', ',', ';'})
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+// Signs come at random in a mesh, so they are a factor rather than a branch.
+constexpr double signfactors[2] = {1.0, -1.0};
+
+// Exact powers of ten as doubles.
+constexpr double exactpowersoften[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int maxExactDigits = 15; // any integer of 15 digits is exact in a double
+
+// The digits of a number as read: the integer they make without the point, how many there are
+// and how many follow the point.
+struct Decimal {
+    uint64_t digits = 0;
+    size_t count = 0;
+    size_t afterPoint = 0;
+    bool hasExponent = false;
+};
+
+// Reads digits from c.at on into d; the loop runs for every digit of a file, so it keeps to a
+// pointer.
+size_t readdigits(TextCursor& c, Decimal& d) {
+    const char* begin = c.text.data() + c.at;
+    const char* end = c.text.data() + c.text.size();
+    const char* p = begin;
+    uint64_t digits = d.digits;
+    while (p < end && unsigned(*p - '0') < 10) {
+        digits = digits * 10 + unsigned(*p - '0');
+        ++p;
+    }
+    d.digits = digits;
+    size_t count = size_t(p - begin);
+    d.count += count;
+    c.at += count;
+    return count;
+}
+
+// The value of text[start, c.at). Plain decimals of up to 15 digits are one exact division,
+// which rounds as a full conversion does; anything else goes to a full conversion.
+double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
+    if (!d.hasExponent && d.count <= maxExactDigits) {
+        return double(d.digits) / exactpowersoften[d.afterPoint] *
+               signfactors[c.text[start] == '-'];
+    }
+    // from_chars takes no leading '+'.
+    size_t from = c.text[start] == '+' ? start + 1 : start;
+    double value = 0;
+    if (!readdouble(c.text.data() + from, c.text.data() + c.at, value))
+        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start)) + "\"");
+    return value;
+}
+
+// What follows a number that is neither a blank nor a delimiter: plain digits running on into a
+// name ("294_screen", "01_part") make a name; a letter right after anything else (a sign, a
+// point, an exponent) makes a malformed number. Returns whether it read a name.
+bool readnameafterdigits(TextCursor& c, size_t start, bool isFloat) {
+    char after = c.peek();
+    bool plainDigits = !isFloat && isdigit(c.text[start]);
+    if (plainDigits && isnamechar(after) && after != '.' && after != '-' && after != '+' &&
+        !(after == '/' && c.peek(1) == '/')) {
+        readname(c, start);
+        return true;
+    }
+    if (isletter(after) || after == '#')
+        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) + "\"");
+    return false;
+}
+
+// The number nearly every mesh file is made of: [-]digits[.digits], 15 digits at most, ending at
+// a separator, a blank or the end. Read in one pass with a pointer; returns false, having read
+// nothing, for anything else, which readnumber then takes.
+bool readplaindecimal(TextCursor& c) {
+    const char* begin = c.text.data();
+    const char* end = begin + c.text.size();
+    const char* start = begin + c.at;
+    bool negative = *start == '-';
+    const char* p = start + negative;
+    uint64_t digits = 0;
+    const char* first = p;
+    while (p < end && unsigned(*p - '0') < 10)
+        digits = digits * 10 + unsigned(*p++ - '0');
+    size_t count = size_t(p - first), afterPoint = 0;
+    bool isFloat = p < end && *p == '.';
+    if (isFloat) {
+        const char* point = ++p;
+        while (p < end && unsigned(*p - '0') < 10)
+            digits = digits * 10 + unsigned(*p++ - '0');
+        afterPoint = size_t(p - point);
+        count += afterPoint;
+    }
+    if (count == 0 || count > maxExactDigits ||
+        (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
+        return false;
+    double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
+    c.out.tokens.push_back(
+        numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
+    c.at = size_t(p - begin);
+    return true;
+}
+
 void readnumber(TextCursor& c) {
     size_t start = c.at;
-    bool isFloat = false;
-    if (c.peek() == '-' || c.peek() == '+') ++c.at;
-    while (isdigit(c.peek()))
+    Decimal d;
+    c.at += c.text[c.at] == '-' || c.text[c.at] == '+';
+    readdigits(c, d);
+    bool isFloat = c.peek() == '.';
+    if (isFloat) {
         ++c.at;
-    if (c.peek() == '.') {
-        isFloat = true;
-        ++c.at;
-        while (isdigit(c.peek()))
-            ++c.at;
+        d.afterPoint = readdigits(c, d);
     }
-    if ((c.peek() == 'e' || c.peek() == 'E') &&
+    char after = c.peek();
+    if ((after == 'e' || after == 'E') &&
         (isdigit(c.peek(1)) || ((c.peek(1) == '-' || c.peek(1) == '+') && isdigit(c.peek(2))))) {
         isFloat = true;
+        d.hasExponent = true;
         c.at += 2;
         while (isdigit(c.peek()))
             ++c.at;
+        after = c.peek();
     }
-    if (isnamestart(c.peek()) || c.peek() == '#')
-        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start + 1)) + "\"");
-    // from_chars takes no leading '+'.
-    size_t digits = c.text[start] == '+' ? start + 1 : start;
-    double value = 0;
-    if (!readdouble(c.text.data() + digits, c.text.data() + c.at, value))
-        c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start)) + "\"");
-    c.emit(isFloat ? TokenKind::Float : TokenKind::Integer, start, value);
+    // Nearly every number ends at a separator or a blank.
+    if (!skippedbytes[static_cast<unsigned char>(after)] && !c.done() &&
+        static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
+        readnameafterdigits(c, start, isFloat))
+        return;
+    c.out.tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line,
+                                       decimalvalue(c, start, d)));
 }
 
 void readpunctuation(TextCursor& c) {
@@ -133,10 +271,6 @@ void readpunctuation(TextCursor& c) {
         return;
     case '}':
         c.emit(TokenKind::CloseBrace, start);
-        return;
-    case ',':
-    case ';':
-        c.emit(TokenKind::Separator, start);
         return;
     case '[':
     case ']':
@@ -154,32 +288,53 @@ void readpunctuation(TextCursor& c) {
                                     : "unexpected byte " + std::to_string(code));
 }
 
+void readtoken(TextCursor& c) {
+    char ch = c.peek();
+    if (startscomment(c)) {
+        skipline(c);
+    } else if (ch == '"') {
+        readstring(c);
+    } else if (ch == '<') {
+        readguid(c);
+    } else if (startsnumber(c)) {
+        readnumber(c);
+    } else if (isnamestart(ch)) {
+        readname(c, c.at);
+    } else {
+        readpunctuation(c);
+    }
+}
+
+// Skips to the next token, counting the line breaks on the way (without a branch for each).
+void skipbetweentokens(TextCursor& c) {
+    const char* begin = c.text.data();
+    const char* end = begin + c.text.size();
+    const char* p = begin + c.at;
+    uint32_t line = c.line;
+    while (p < end && skippedbytes[static_cast<unsigned char>(*p)]) {
+        line += *p == '\n';
+        ++p;
+    }
+    c.line = line;
+    c.at = size_t(p - begin);
+}
+
 } // namespace
 
 TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TokenList list;
+    list.base = body.data();
     list.positionsAreLines = true;
+    // Real files hold about one token in every six to eight bytes.
+    list.tokens.reserve(body.size() / 6 + 16);
     TextCursor c{body, 0, firstLine, list};
-    while (!c.done()) {
-        char ch = c.peek();
-        if (ch == '\n') {
-            ++c.line;
-            ++c.at;
-        } else if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v' ||
-                   ch == '\0') {
-            ++c.at;
-        } else if (ch == '#' || (ch == '/' && c.peek(1) == '/')) {
-            skipline(c);
-        } else if (ch == '"') {
-            readstring(c);
-        } else if (ch == '<') {
-            readguid(c);
-        } else if (startsnumber(c)) {
+    for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
+        char first = body[c.at];
+        if ((isdigit(first) || first == '-') && readplaindecimal(c)) continue;
+        if (startsnumber(c)) {
             readnumber(c);
-        } else if (isnamestart(ch)) {
-            readname(c);
         } else {
-            readpunctuation(c);
+            readtoken(c);
         }
     }
     return list;

@@ -53,6 +53,8 @@ MeshBlocks readxfile(ByteSpan bytes) {
         inflated = inflatemszip(bytes);
         body = inflated;
     }
+    // Tokens keep 32-bit offsets into the body.
+    if (body.size() > UINT32_MAX) throw XFileError("file too large");
     // Positions in a compressed file count as if it were stored uncompressed; a text header has
     // no line break, so a text body starts on line 1.
     TokenList tokens =

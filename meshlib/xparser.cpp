@@ -42,8 +42,10 @@ const char* tokenname(TokenKind kind) {
         return "'{'";
     case TokenKind::CloseBrace:
         return "'}'";
-    case TokenKind::Separator:
-        return "separator";
+    case TokenKind::IntegerList:
+        return "integer";
+    case TokenKind::FloatList:
+        return "number";
     case TokenKind::Punctuation:
         return "punctuation";
     }
@@ -82,7 +84,7 @@ DataObject parsereference(Parser& p) {
     reference.isReference = true;
     reference.position = p.peek()->position;
     ++p.at;
-    if (p.peekis(0, TokenKind::Name)) reference.name = p.peek()->text, ++p.at;
+    if (p.peekis(0, TokenKind::Name)) reference.name = tokentext(p.list, *p.peek()), ++p.at;
     if (p.peekis(0, TokenKind::Guid)) ++p.at;
     if (!p.peekis(0, TokenKind::CloseBrace)) p.fail(reference.position, "malformed reference");
     ++p.at;
@@ -90,6 +92,30 @@ DataObject parsereference(Parser& p) {
 }
 
 DataObject parseobject(Parser& p, int depth);
+
+// Data tokens from p.at on: a list alone, or a whole run of single numbers and strings (text
+// files are nearly all such runs). They join the object's last run when they follow it directly.
+bool isscalar(TokenKind kind) {
+    return kind == TokenKind::Integer || kind == TokenKind::Float || kind == TokenKind::String;
+}
+
+void adddata(Parser& p, DataObject& object) {
+    uint32_t first = uint32_t(p.at);
+    if (isscalar(p.peek()->kind)) {
+        while (p.at < p.list.tokens.size() && isscalar(p.list.tokens[p.at].kind))
+            ++p.at;
+        object.valueCount += p.at - first;
+    } else {
+        object.valueCount += valuecount(p.list, *p.peek());
+        ++p.at;
+    }
+    uint32_t end = uint32_t(p.at);
+    if (!object.data.empty() && object.data.back().end == first) {
+        object.data.back().end = end;
+    } else {
+        object.data.push_back({first, end});
+    }
+}
 
 void parsebody(Parser& p, DataObject& object, int depth) {
     while (!p.done()) {
@@ -104,16 +130,17 @@ void parsebody(Parser& p, DataObject& object, int depth) {
         case TokenKind::Integer:
         case TokenKind::Float:
         case TokenKind::String:
-            object.data.push_back(t), ++p.at;
+        case TokenKind::IntegerList:
+        case TokenKind::FloatList:
+            adddata(p, object);
             break;
-        case TokenKind::Separator:
         case TokenKind::Guid:
             ++p.at;
             break;
         case TokenKind::Name:
             if (!startsobject(p))
-                p.fail(t.position, "unexpected name \"" + std::string(t.text) + "\" in " +
-                                       std::string(object.type));
+                p.fail(t.position, "unexpected name \"" + std::string(tokentext(p.list, t)) +
+                                       "\" in " + std::string(object.type));
             object.children.push_back(parseobject(p, depth + 1));
             break;
         default:
@@ -128,12 +155,20 @@ DataObject parseobject(Parser& p, int depth) {
     DataObject object;
     object.position = p.peek()->position;
     if (depth > maxNesting) p.fail(object.position, "data objects nested too deeply");
-    object.type = p.peek()->text;
+    object.type = tokentext(p.list, *p.peek());
     ++p.at;
-    if (p.peekis(0, TokenKind::Name)) object.name = p.peek()->text, ++p.at;
+    if (p.peekis(0, TokenKind::Name)) object.name = tokentext(p.list, *p.peek()), ++p.at;
     ++p.at; // the opening brace, checked by startsobject
     parsebody(p, object, depth);
     return object;
+}
+
+// Some exporters close the file with one '}' too many: after the last object, nothing but
+// closing braces is left, so nothing can be misread.
+bool onlysurplusbracesleft(const Parser& p) {
+    for (size_t i = p.at; i < p.list.tokens.size(); ++i)
+        if (p.list.tokens[i].kind != TokenKind::CloseBrace) return false;
+    return true;
 }
 
 } // namespace
@@ -143,16 +178,18 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
     std::vector<DataObject> objects;
     while (!p.done()) {
         const Token& t = *p.peek();
-        if (t.kind == TokenKind::Separator) {
-            ++p.at;
-        } else if (t.kind == TokenKind::Template) {
+        if (t.kind == TokenKind::Template) {
             skiptemplate(p);
         } else if (startsobject(p)) {
             objects.push_back(parseobject(p, 0));
+        } else if (t.kind == TokenKind::CloseBrace && !objects.empty() &&
+                   onlysurplusbracesleft(p)) {
+            break;
         } else {
             p.fail(t.position,
                    std::string("unexpected ") + tokenname(t.kind) +
-                       (t.kind == TokenKind::Name ? " \"" + std::string(t.text) + "\"" : "") +
+                       (t.kind == TokenKind::Name ? " \"" + std::string(tokentext(tokens, t)) + "\""
+                                                  : "") +
                        " at the top level");
         }
     }

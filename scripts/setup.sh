@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Installs what the build needs (when run as root and something is missing), then configures
 # and builds the project into build/. Used by demo.sh and test.sh; arguments go to cmake
-# (e.g. -DDEMO3D_WERROR=ON).
+# (e.g. -DDEMO3D_WERROR=ON). DEMO3D_SANITIZE=address or thread configures a clang build with
+# those sanitizers instead, in build-address/ or build-thread/ unless DEMO3D_BUILD_DIR says
+# otherwise; DEMO3D_TARGET builds one target only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${DEMO3D_BUILD_DIR:-$root/build}
+sanitize=${DEMO3D_SANITIZE:-}
+build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev
+          libbenchmark-dev libosmesa6-dev)
 packages+=(clang-format) # the format check of scripts/test.sh
+packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
 packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
+packages+=(clang libclang-rt-14-dev) # the sanitizer builds of scripts/test.sh
+packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark
 source "$root/scripts/packages.sh"
 installmissing "${packages[@]}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ -n "$sanitize" ]; then
+    configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDEMO3D_SANITIZE="$sanitize"
+                -DDEMO3D_BENCH=OFF)
+fi
+cmake -S "$root" -B "$build" "${configure[@]}" "$@" >/dev/null
+cmake --build "$build" -j"$(nproc)" ${DEMO3D_TARGET:+--target "$DEMO3D_TARGET"}

@@ -1,11 +1,39 @@
 #include "platform/direct3d/bands.h"
 
+#include <sched.h>
+
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace d3d {
 
+namespace {
+
+// How long a thread watches for the next job or the last band before it sleeps.
+constexpr std::chrono::microseconds kWatchBeforeSleep{50};
+
+// Polls ready (with a pause between polls) until it holds or kWatchBeforeSleep has passed.
+template <class Ready> bool watch(Ready&& ready) {
+    const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+    for (int polls = 1;; ++polls) {
+        if (ready()) return true;
+        _mm_pause();
+        if (polls % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
+} // namespace
+
 int defaultbandthreads() {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // The cores this process may run on (taskset narrows them), not all the machine's.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                           ? CPU_COUNT(&cpus)
+                           : int(std::thread::hardware_concurrency());
+    return std::clamp(usable, 1, kMaxDefaultBandThreads);
 }
 
 BandPool::BandPool(int threads) : threads_(std::max(threads, 1)) {}
@@ -40,6 +68,7 @@ void BandPool::run(const BandJob& job) {
         const std::lock_guard lock(mutex_);
         if (++generation_ == 0) ++generation_; // 0 is what workers have seen at the start
         generation = generation_;
+        posted_.store(generation, std::memory_order_release);
         job_ = job;
         done_.store(0, std::memory_order_relaxed);
         claim_.store(uint64_t(generation) << 32, std::memory_order_relaxed);
@@ -47,8 +76,10 @@ void BandPool::run(const BandJob& job) {
         wakeworker(0);
     }
     takebands(job, generation);
+    auto finished = [&] { return done_.load(std::memory_order_acquire) == job.count; };
+    if (watch(finished)) return;
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == job.count; });
+    finished_.wait(lock, finished);
 }
 
 void BandPool::wakeworker(int index) {
@@ -59,6 +90,7 @@ void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
+        watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
         {
             std::unique_lock lock(mutex_);
             wake_[size_t(index)].wait(lock, [&] { return stopping_ || generation_ != seen; });

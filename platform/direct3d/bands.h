@@ -1,5 +1,7 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. Idle workers sleep on a condition variable; none spins.
+// taking its share. A worker that runs out of bands watches for the next job for a few tens of
+// microseconds (a frame's draws follow each other that closely), then sleeps on a condition
+// variable; the caller waits for the last band the same way.
 #pragma once
 
 #include <atomic>
@@ -12,8 +14,11 @@
 
 namespace d3d {
 
-// The threads a pool uses when nothing else is said: the machine's hardware threads, at most
-// 8, at least 1.
+// Beyond this many threads a frame's bands get too thin to pay for waking their threads.
+constexpr int kMaxDefaultBandThreads = 16;
+
+// The threads a pool uses when nothing else is said: the cores the process may run on, at most
+// kMaxDefaultBandThreads, at least 1.
 int defaultbandthreads();
 
 // One job: work(context, k) for each band k in [0, count).
@@ -59,7 +64,8 @@ class BandPool {
     // Guarded by mutex_.
     BandJob job_;
     uint32_t generation_ = 0;
-    int helpers_ = 0; // workers the current job wakes
+    std::atomic<uint32_t> posted_{0}; // generation_, for watching without the mutex
+    int helpers_ = 0;                 // workers the current job wakes
     bool stopping_ = false;
     // The current job's generation (high 32 bits) and next unclaimed band (low 32 bits): a
     // worker that wakes late for an old job can never claim a band of a newer one.

@@ -2,10 +2,13 @@
 #include "platform/direct3d/enumeration.h"
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/objects.h"
+#include "platform/directdraw/surfaceview.h"
 
 #include "platform/host/host.h"
+#include "platform/raster/spanloop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace d3d {
 
@@ -15,21 +18,56 @@ Viewport* ourviewport(IDirect3DViewport3* viewport) {
     return dynamic_cast<Viewport*>(viewport);
 }
 
+// The threads a device draws on: the setting's count when there is one (0: none); otherwise all
+// usable cores for the hardware-class device and the program's own thread for software devices,
+// which share the machine with the rest of the desktop.
+int drawthreads(bool hardware, int setting) {
+    if (setting > 0) return setting;
+    return hardware ? defaultbandthreads() : 1;
+}
+
+// The devices that queue their draws, whose draws the layer writes before it touches a surface,
+// linked through Device::nextQueueing. A plain pointer: surfaces released by other static
+// objects' destructors at exit still find it intact.
+Device* firstQueueing = nullptr;
+
+void writeeveryqueueddraw() {
+    for (Device* device = firstQueueing; device; device = device->nextqueueing())
+        device->flushdraws();
+}
+
 } // namespace
 
 Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool hasZBuffer)
     : info_(info), state_(defaultdevicestate(hasZBuffer)) {
     target->AddRef();
     target_ = ComPtr<IDirectDrawSurface4>(target);
-    if (info.hardware) {
-        bands_ = std::make_unique<BandPool>();
+    raster::usespancode(host::settings().baselineSpans ? raster::SpanCode::Baseline
+                                                       : raster::SpanCode::Avx2);
+    const int threads = drawthreads(info.hardware, host::settings().threads);
+    if (threads > 1) {
+        bands_ = std::make_unique<BandPool>(threads);
         draw_.bands = bands_.get();
+        draw_.queue = true;
+        nextQueueing_ = std::exchange(firstQueueing, this);
+        ddraw::setqueueddrawwriter(writeeveryqueueddraw);
     }
 }
 
 Device::~Device() {
+    flushdraws();
+    for (Device** link = &firstQueueing; *link; link = &(*link)->nextQueueing_)
+        if (*link == this) {
+            *link = nextQueueing_;
+            break;
+        }
+    if (!firstQueueing) ddraw::setqueueddrawwriter(nullptr);
     for (ComPtr<Viewport>& v : viewports_)
         v->attach(nullptr);
+}
+
+void Device::flushdraws() {
+    flushscene(draw_);
 }
 
 HRESULT Device::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) {
@@ -80,6 +118,7 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
     if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
     inScene_ = false;
+    flushdraws();
     return D3D_OK;
 }
 

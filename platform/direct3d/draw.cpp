@@ -2,9 +2,14 @@
 
 #include "platform/direct3d/clip.h"
 #include "platform/direct3d/fetch.h"
+#include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
+#include "platform/raster/texture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
 
 namespace d3d {
 
@@ -26,6 +31,8 @@ void addprimitive(const PipelineState& s, DrawContext& c, bool triangle, uint32_
     const float left = std::min({v[a].x, v[b].x, v[cc].x});
     const float right = std::max({v[a].x, v[b].x, v[cc].x});
     c.primitives.push_back({a, b, cc, triangle, top, bottom});
+    c.top = std::min(c.top, top);
+    c.bottom = std::max(c.bottom, bottom);
     const raster::State& r = s.raster;
     const double w = std::clamp(double(right), double(r.clipLeft), double(r.clipRight)) -
                      std::clamp(double(left), double(r.clipLeft), double(r.clipRight));
@@ -138,13 +145,14 @@ void assemblescreen(const PipelineState& s, DrawContext& c, D3DPRIMITIVETYPE typ
 // Rasterizes every primitive of the draw, in order, within rows [top, bottom) of the clip
 // rectangle. Primitives whose vertices lie more than a pixel away from those rows are skipped
 // without setting them up (the rasterizer would write none of their pixels there).
-void rasterizerows(const PipelineState& s, const DrawContext& c, int top, int bottom) {
+void rasterizerows(const PipelineState& s, const ScreenPrimitive* primitives, size_t count,
+                   const raster::Vertex* v, int top, int bottom) {
     raster::State r = s.raster;
-    r.clipTop = top;
-    r.clipBottom = bottom;
-    const float above = float(top) - 1, below = float(bottom);
-    const raster::Vertex* v = c.scratch.screen.data();
-    for (const ScreenPrimitive& p : c.primitives) {
+    r.clipTop = std::max(top, r.clipTop);
+    r.clipBottom = std::min(bottom, r.clipBottom);
+    if (r.clipTop >= r.clipBottom) return;
+    const float above = float(r.clipTop) - 1, below = float(r.clipBottom);
+    for (const ScreenPrimitive& p : std::span(primitives, count)) {
         if (p.bottom < above || p.top > below) continue;
         if (p.triangle)
             raster::drawtriangle(s.target, r, v[p.a], v[p.b], v[p.c]);
@@ -157,23 +165,104 @@ struct Bands {
     const PipelineState* state;
     const DrawContext* context;
     int count;
+    Rows rows;
 };
 
-// Band k of count over the clip rectangle's rows.
-void rasterizeband(const void* job, int k) {
-    const Bands& b = *static_cast<const Bands*>(job);
-    const raster::State& r = b.state->raster;
-    const int64_t rows = r.clipBottom - r.clipTop;
-    rasterizerows(*b.state, *b.context, r.clipTop + int(rows * k / b.count),
-                  r.clipTop + int(rows * (k + 1) / b.count));
+// Rows of band k of count over rows.
+Rows bandrows(Rows rows, int k, int count) {
+    const int64_t n = rows.bottom - rows.top;
+    return {rows.top + int(n * k / count), rows.top + int(n * (k + 1) / count)};
 }
 
-void rasterize(const PipelineState& s, DrawContext& c) {
-    const Bands bands{&s, &c, bandcount(s, c)};
+void rasterizecurrent(const PipelineState& s, const DrawContext& c, Rows rows) {
+    rasterizerows(s, c.primitives.data(), c.primitives.size(), c.scratch.screen.data(), rows.top,
+                  rows.bottom);
+}
+
+// Band k of count over the draw's rows.
+void rasterizeband(const void* job, int k) {
+    const Bands& b = *static_cast<const Bands*>(job);
+    rasterizecurrent(*b.state, *b.context, bandrows(b.rows, k, b.count));
+}
+
+// A texture whose texels are widened or looked up on every read is expanded once for the draw
+// when the draw reads it more often than it has texels (the samplers give the same colours on
+// the copy). True when the draw is to use c.expandedTexture.
+bool expandfordraw(const PipelineState& s, DrawContext& c) {
+    const raster::Texture* t = s.raster.texture;
+    if (!t || !raster::expandable(t->format)) return false;
+    const double texels = double(t->width) * double(t->height);
+    return c.coverage >= texels && raster::expandtexture(*t, c.expandedTexels, c.expandedTexture);
+}
+
+void rasterize(const PipelineState& given, DrawContext& c) {
+    PipelineState expanded;
+    const bool useExpanded = expandfordraw(given, c);
+    if (useExpanded) {
+        expanded = given;
+        expanded.raster.texture = &c.expandedTexture;
+    }
+    const PipelineState& s = useExpanded ? expanded : given;
+    const Bands bands{&s, &c, bandcount(s, c), drawrows(s, c)};
     if (bands.count == 1)
-        rasterizerows(s, c, s.raster.clipTop, s.raster.clipBottom);
+        rasterizecurrent(s, c, {s.raster.clipTop, s.raster.clipBottom});
     else
         c.bands->run({rasterizeband, &bands, bands.count});
+}
+
+// Queues the current draw (its primitives and vertices copied, its texture expanded when that
+// pays) for flushscene.
+void queuedraw(const PipelineState& s, DrawContext& c) {
+    SceneQueue& q = c.scene;
+    if (c.primitives.empty()) return;
+    const size_t k = q.draws.size();
+    QueuedDraw& d = q.draws.emplace_back();
+    d.state = s;
+    d.hasDepth = s.target.depth != nullptr;
+    if (d.hasDepth) d.depth = *s.target.depth;
+    d.hasTexture = s.raster.texture != nullptr;
+    if (d.hasTexture) d.texture = *s.raster.texture;
+    if (q.expandedTexels.size() <= k) q.expandedTexels.resize(k + 1);
+    if (expandfordraw(s, c)) {
+        std::swap(q.expandedTexels[k], c.expandedTexels);
+        d.texture = c.expandedTexture;
+    }
+    d.rows = drawrows(s, c);
+    d.firstPrimitive = q.primitives.size();
+    d.primitiveCount = c.primitives.size();
+    const uint32_t offset = uint32_t(q.vertices.size());
+    q.vertices.insert(q.vertices.end(), c.scratch.screen.begin(), c.scratch.screen.end());
+    for (ScreenPrimitive p : c.primitives) {
+        p.a += offset, p.b += offset, p.c += offset;
+        q.primitives.push_back(p);
+    }
+    q.coverage += c.coverage;
+}
+
+// The queued draws' states pointing at their own copies (the queue no longer grows).
+void pointatcopies(SceneQueue& q) {
+    for (size_t k = 0; k < q.draws.size(); ++k) {
+        QueuedDraw& d = q.draws[k];
+        d.state.target.depth = d.hasDepth ? &d.depth : nullptr;
+        d.state.raster.texture = d.hasTexture ? &d.texture : nullptr;
+    }
+}
+
+struct SceneBands {
+    const SceneQueue* queue;
+    Rows rows;
+    int count;
+};
+
+// Band k of the scene: every queued draw, in order, within the band's rows.
+void rasterizesceneband(const void* job, int k) {
+    const SceneBands& b = *static_cast<const SceneBands*>(job);
+    const SceneQueue& q = *b.queue;
+    const Rows rows = bandrows(b.rows, k, b.count);
+    for (const QueuedDraw& d : q.draws)
+        rasterizerows(d.state, q.primitives.data() + d.firstPrimitive, d.primitiveCount,
+                      q.vertices.data(), std::max(rows.top, d.rows.top),
+                      std::min(rows.bottom, d.rows.bottom));
 }
 
 } // namespace
@@ -200,19 +289,35 @@ float signedarea(const raster::Vertex* v, size_t n) {
     return sum;
 }
 
+Rows drawrows(const PipelineState& s, const DrawContext& c) {
+    const raster::State& r = s.raster;
+    // A row beyond the primitives' least and greatest y by a pixel or more gets none of their
+    // pixels (as rasterizerows skips them); non-finite extents leave the whole clip rectangle.
+    if (!(c.top <= c.bottom)) return {r.clipTop, r.clipBottom};
+    const double top = std::floor(double(c.top)) - 1, bottom = std::ceil(double(c.bottom)) + 2;
+    const int first = int(std::clamp(top, double(r.clipTop), double(r.clipBottom)));
+    const int last = int(std::clamp(bottom, double(r.clipTop), double(r.clipBottom)));
+    return {first, std::max(first, last)};
+}
+
 int bandcount(const PipelineState& s, const DrawContext& c) {
     if (!c.bands || c.bands->threads() < 2 || !(c.coverage >= c.bandsFromPixels)) return 1;
-    const int rows = s.raster.clipBottom - s.raster.clipTop;
-    return std::clamp(rows / kMinBandRows, 1, c.bands->threads() * kBandsPerThread);
+    const Rows rows = drawrows(s, c);
+    return std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
+                      c.bands->threads() * kBandsPerThread);
 }
 
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
                   DWORD format, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount) {
+    if (const DeviceObserver& observer = deviceobserver(); observer.draw)
+        observer.draw({&state, type, format, vertices, vertexCount, indices, indexCount});
     const IndexSource at{indices};
     const DWORD elements = indices ? indexCount : vertexCount;
     context.primitives.clear();
     context.coverage = 0;
+    context.top = std::numeric_limits<float>::infinity();
+    context.bottom = -std::numeric_limits<float>::infinity();
     if (format == D3DFVF_TLVERTEX) {
         fetchtransformed(static_cast<const D3DTLVERTEX*>(vertices), vertexCount, state.depth,
                          context.scratch);
@@ -222,7 +327,34 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
         fetchuntransformed(format, vertices, vertexCount, state, transform, context.scratch);
         assembleclipped(state, context, type, at, elements);
     }
-    rasterize(state, context);
+    if (context.queue && context.bands && context.bands->threads() > 1)
+        queuedraw(state, context);
+    else
+        rasterize(state, context);
+}
+
+void flushscene(DrawContext& c) {
+    SceneQueue& q = c.scene;
+    if (q.draws.empty()) return;
+    pointatcopies(q);
+    Rows rows{q.draws[0].rows.top, q.draws[0].rows.bottom};
+    for (const QueuedDraw& d : q.draws) {
+        rows.top = std::min(rows.top, d.rows.top);
+        rows.bottom = std::max(rows.bottom, d.rows.bottom);
+    }
+    int count = 1;
+    if (c.bands && c.bands->threads() > 1 && q.coverage >= c.bandsFromPixels)
+        count = std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
+                           c.bands->threads() * kBandsPerThread);
+    const SceneBands bands{&q, rows, count};
+    if (count == 1)
+        rasterizesceneband(&bands, 0);
+    else
+        c.bands->run({rasterizesceneband, &bands, count});
+    q.draws.clear();
+    q.primitives.clear();
+    q.vertices.clear();
+    q.coverage = 0;
 }
 
 } // namespace d3d

@@ -1,7 +1,8 @@
 // Drawing a batch of vertices: culling, clipping and projection on the calling thread into a list
 // of screen-space primitives, then their rasterization. A context with a band pool rasterizes a
-// large enough draw in horizontal bands of the clip rectangle, one thread per band at a time,
-// each band drawing every primitive in order against its own rows. The rasterizer writes the
+// large enough draw in horizontal bands of the rows it covers, one thread per band at a time,
+// each band drawing every primitive in order against its own rows; a queueing context keeps a
+// scene's draws and rasterizes them together that way (flushscene). The rasterizer writes the
 // same pixels (and values) within a smaller clip rectangle as it would unclipped, so the bands
 // together give the picture one thread gives, depth and blending order included.
 #pragma once
@@ -15,6 +16,11 @@
 
 namespace d3d {
 
+// Rows [top, bottom) of a target.
+struct Rows {
+    int top, bottom;
+};
+
 // A primitive ready for the rasterizer, over vertices of Scratch::screen.
 struct ScreenPrimitive {
     uint32_t a, b, c;  // vertex numbers; a line uses a and b (a point is the line from a to a)
@@ -24,8 +30,30 @@ struct ScreenPrimitive {
 
 // Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
 // waking the workers would cost more than it saves. Measured with BM_QuadDraw (bench/
-// pipeline_bench): bands break even near 10000 pixels; twice or more keeps a margin.
-constexpr double kBandsFromPixels = 32768;
+// pipeline_bench), bands over the draw's own rows with workers that watch for the next draw:
+// they break even below 1000 pixels; twice that keeps a margin for workers that have gone to
+// sleep.
+constexpr double kBandsFromPixels = 2048;
+
+// A draw kept for rasterizing later with the rest of its scene: its state with copies of what
+// the state points at, and its primitives' place in SceneQueue.
+struct QueuedDraw {
+    PipelineState state; // its target.depth and raster.texture are set again from the copies
+    raster::DepthBuffer depth;
+    raster::Texture texture;
+    bool hasDepth = false, hasTexture = false;
+    size_t firstPrimitive = 0, primitiveCount = 0;
+    Rows rows{0, 0};
+};
+
+// The draws of a scene not yet rasterized, in order, with their primitives and vertices.
+struct SceneQueue {
+    std::vector<QueuedDraw> draws;
+    std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
+    std::vector<raster::Vertex> vertices;
+    std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
+    double coverage = 0;
+};
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
 // rasterize.
@@ -33,8 +61,16 @@ struct DrawContext {
     Scratch scratch; // clipped polygons' screen vertices are appended to scratch.screen
     std::vector<ScreenPrimitive> primitives; // the current draw's, in order
     double coverage = 0;                     // the current draw's estimate of pixels
-    BandPool* bands = nullptr;               // null: rasterize on the calling thread
+    float top = 0, bottom = 0; // the least and greatest y of the current draw's primitives
+    BandPool* bands = nullptr; // null: rasterize on the calling thread
     double bandsFromPixels = kBandsFromPixels;
+    // The current draw's texture expanded to 32-bit texels, when that pays (see rasterize).
+    std::vector<uint32_t> expandedTexels;
+    raster::Texture expandedTexture;
+    // With a pool: draws are queued and rasterized together, in bands over the rows of all of
+    // them, when flushscene is called (one wait for the threads a scene instead of one a draw).
+    bool queue = false;
+    SceneQueue scene;
 };
 
 // True when a triangle of this signed screen area (positive: clockwise on the screen, y
@@ -44,8 +80,11 @@ bool survivesculling(Cull cull, float signedArea);
 // Twice the signed area of the screen polygon (positive when clockwise on the screen).
 float signedarea(const raster::Vertex* vertices, size_t count);
 
-// The bands a draw of the current context.primitives is split into: 1 (the calling thread draws
-// it) without a pool, below context.bandsFromPixels, or for a clip rectangle too low to split.
+Rows drawrows(const PipelineState& state, const DrawContext& context);
+
+// The bands a draw of the current context.primitives is split into (over its drawrows): 1 (the
+// calling thread draws it) without a pool, below context.bandsFromPixels, or for rows too few
+// to split.
 int bandcount(const PipelineState& state, const DrawContext& context);
 
 // One draw call: vertices of a known format (D3DFVF_VERTEX, D3DFVF_LVERTEX, D3DFVF_TLVERTEX)
@@ -53,9 +92,15 @@ int bandcount(const PipelineState& state, const DrawContext& context);
 // untransformed formats are transformed by world * view * projection once for the batch, culled
 // after projection and clipped where they leave the clip volume; pre-transformed vertices are
 // culled, not clipped (the rasterizer's clip rectangle trims them). Returns when every pixel is
-// written.
+// written, or, with context.queue and a pool, when the draw is queued for flushscene.
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
                   DWORD vertexFormat, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
+
+// Rasterizes the queued draws, in order, and returns when every pixel is written. The
+// surfaces and textures they use must not have changed since they were queued: the device
+// flushes before a clear, and DirectDraw before it touches a surface or palette
+// (ddraw::setqueueddrawwriter).
+void flushscene(DrawContext& context);
 
 } // namespace d3d

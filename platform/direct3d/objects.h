@@ -100,6 +100,12 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     D3DMATERIALHANDLE materialhandle(Material* material);
     // The render target and its attached z-buffer as they are now; false if it cannot be read.
     bool bindrendertarget(TargetBinding& binding) const;
+    // The threads the device draws on; null when it draws on the caller alone.
+    BandPool* bandpool() const { return bands_.get(); }
+    // Writes the pixels of the draws queued so far in the scene (EndScene does it too).
+    void flushdraws();
+    // The next device that queues its draws (see device.cpp).
+    Device* nextqueueing() const { return nextQueueing_; }
 
   private:
     D3DMATRIX* transformslot(D3DTRANSFORMSTATETYPE state);
@@ -116,8 +122,9 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     ComPtr<IDirect3DTexture2> texture_;
     bool inScene_ = false;
     DrawContext draw_; // reused by every draw
-    // The hardware-class device's threads (draw_.bands); software devices draw on the caller.
+    // The threads draws run on (draw_.bands); null when the device draws on the caller alone.
     std::unique_ptr<BandPool> bands_;
+    Device* nextQueueing_ = nullptr;
 };
 
 } // namespace d3d

@@ -1,4 +1,5 @@
 #include "platform/direct3d/objects.h"
+#include "platform/direct3d/observer.h"
 
 #include <algorithm>
 
@@ -11,6 +12,41 @@ D3DRECT withinviewport(const D3DRECT& r, const D3DVIEWPORT2& vp) {
     const int64_t right = int64_t(vp.dwX) + vp.dwWidth, bottom = int64_t(vp.dwY) + vp.dwHeight;
     return {LONG(std::max<int64_t>(r.x1, vp.dwX)), LONG(std::max<int64_t>(r.y1, vp.dwY)),
             LONG(std::min<int64_t>(r.x2, right)), LONG(std::min<int64_t>(r.y2, bottom))};
+}
+
+// Clears of this many pixels or more are split into bands over the device's threads.
+constexpr int64_t kBandedClearPixels = 65536;
+
+struct ClearJob {
+    const TargetBinding* target;
+    D3DRECT rect;
+    DWORD flags;
+    uint32_t raw;
+    float z;
+    int count;
+};
+
+// Band k of the job's count over the rectangle's rows.
+void clearband(const void* context, int k) {
+    const ClearJob& job = *static_cast<const ClearJob*>(context);
+    const D3DRECT& r = job.rect;
+    const int64_t rows = int64_t(r.y2) - r.y1;
+    const int top = int(r.y1 + rows * k / job.count),
+              bottom = int(r.y1 + rows * (k + 1) / job.count);
+    if (job.flags & D3DCLEAR_TARGET)
+        raster::fillrect(job.target->color, r.x1, top, r.x2, bottom, job.raw);
+    if ((job.flags & D3DCLEAR_ZBUFFER) && job.target->hasDepth)
+        raster::filldepth(job.target->depth, r.x1, top, r.x2, bottom, job.z);
+}
+
+void clearrect(BandPool* pool, const ClearJob& job) {
+    const D3DRECT& r = job.rect;
+    const int64_t pixels =
+        std::max<int64_t>(int64_t(r.x2) - r.x1, 0) * std::max<int64_t>(int64_t(r.y2) - r.y1, 0);
+    if (!pool || pool->threads() < 2 || pixels < kBandedClearPixels) return clearband(&job, 0);
+    ClearJob banded = job;
+    banded.count = std::min(pool->threads(), r.y2 - r.y1);
+    pool->run({clearband, &banded, banded.count});
 }
 
 } // namespace
@@ -37,14 +73,15 @@ HRESULT Viewport::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
     if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
     if (!isSet_) return D3DERR_VIEWPORTDATANOTSET;
     if (count && !rects) return DDERR_INVALIDPARAMS;
+    device_->flushdraws(); // the draws before the clear come first
     TargetBinding target;
     if (!device_->bindrendertarget(target)) return DDERR_SURFACELOST;
     const uint32_t raw = raster::packargb(target.color.format, color, target.color.palette);
     for (DWORD k = 0; k < count; ++k) {
         const D3DRECT r = withinviewport(rects[k], parameters_);
-        if (flags & D3DCLEAR_TARGET) raster::fillrect(target.color, r.x1, r.y1, r.x2, r.y2, raw);
-        if ((flags & D3DCLEAR_ZBUFFER) && target.hasDepth)
-            raster::filldepth(target.depth, r.x1, r.y1, r.x2, r.y2, z);
+        if (const DeviceObserver& observer = deviceobserver(); observer.clear)
+            observer.clear({r, flags, color, z});
+        clearrect(device_->bandpool(), {&target, r, flags, raw, z, 1});
     }
     return D3D_OK;
 }

@@ -1,5 +1,6 @@
 // Palettes: 256 entries kept as 0xAARRGGBB (alpha FF) for the raster and the blitter.
 #include "platform/directdraw/objects.h"
+#include "platform/directdraw/surfaceview.h"
 
 namespace ddraw {
 
@@ -49,6 +50,7 @@ HRESULT Palette::GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entrie
 
 HRESULT Palette::SetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entries) {
     if (!entries || !isrange(base, count)) return DDERR_INVALIDPARAMS;
+    writequeueddraws();
     for (DWORD i = 0; i < count; ++i)
         argb[base + i] = argbof(entries[i]);
     return DD_OK;

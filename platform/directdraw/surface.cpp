@@ -21,7 +21,20 @@ template <class T> void replacereference(T*& slot, T* value) {
 Surface::Surface(std::shared_ptr<DriverState> owner, SurfaceKind surfaceKind)
     : driver(std::move(owner)), kind(surfaceKind) {}
 
+namespace {
+void (*queuedDrawWriter)() = nullptr;
+}
+
+void setqueueddrawwriter(void (*writer)()) {
+    queuedDrawWriter = writer;
+}
+
+void writequeueddraws() {
+    if (queuedDrawWriter) queuedDrawWriter();
+}
+
 Surface::~Surface() {
+    writequeueddraws();
     if (dc) gdi::deletesurfacedc(dc);
     replacereference(zBuffer, static_cast<Surface*>(nullptr));
     replacereference(palette, static_cast<Palette*>(nullptr));
@@ -57,10 +70,12 @@ raster::PixelBuffer pixelbuffer(const Surface& s) {
 
 HRESULT Surface::Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
                      DDBLTFX* fx) {
+    writequeueddraws();
     return blitsurface(*this, destRect, source, sourceRect, flags, fx);
 }
 
 HRESULT Surface::Flip(IDirectDrawSurface4* target, DWORD flags) {
+    writequeueddraws();
     return flipsurface(*this, target, flags);
 }
 
@@ -127,6 +142,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
     Palette* record = palettefrom(p);
     if (p && !record) return DDERR_INVALIDOBJECT;
     if (format != raster::Format::P8) return DDERR_NOTPALETTIZED;
+    writequeueddraws();
     replacereference(palette, record);
     return DD_OK;
 }
@@ -150,6 +166,7 @@ HRESULT Surface::GetDC(HDC* out) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (dc) return DDERR_DCALREADYCREATED;
+    writequeueddraws();
     const raster::PixelBuffer buffer = pixelbuffer(*this);
     if (!buffer.pixels) return DDERR_UNSUPPORTED;
     dc = gdi::createsurfacedc(buffer);

@@ -24,4 +24,11 @@ bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view);
 // The texture interface of a surface made with DDSCAPS_TEXTURE, back to its surface (no reference).
 IDirectDrawSurface4* surfaceoftexture(IDirect3DTexture2* texture);
 
+// A 3D device may keep draws to write later (at the end of its scene); they read textures and
+// palettes and write the render target as those are when they are written. The device hands
+// the layer a function that writes every such draw (null: none), and the layer calls it before
+// a surface's memory is read, written or freed, or a palette changes, outside the device.
+void setqueueddrawwriter(void (*writer)());
+void writequeueddraws();
+
 } // namespace ddraw

@@ -74,7 +74,7 @@ void fireresize(Form& form) {
 
 int shiftstate() {
     uint8_t keys[256];
-    host::keyboardstate(keys);
+    host::heldkeys(keys); // a peek: the keyboard read's taps stay for the program
     bool shift = (keys[0x2A] | keys[0x36]) & 0x80, control = (keys[0x1D] | keys[0x9D]) & 0x80,
          alt = (keys[0x38] | keys[0xB8]) & 0x80;
     return (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace gdi {
 
@@ -51,11 +52,14 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
     if (!b) return 0;
     if (!out) return int(sizeof(BITMAP));
     if (size < int(sizeof(BITMAP))) return 0;
+    // Rows are padded to 32 bits; computed in 64 bits, since width x depth can pass 2^31.
+    const int64_t widthBytes = (int64_t{b->width} * b->bitsPerPixel + 31) / 32 * 4;
+    if (widthBytes > std::numeric_limits<LONG>::max()) return 0;
     BITMAP record{};
     record.bmType = 0;
     record.bmWidth = b->width;
     record.bmHeight = b->height;
-    record.bmWidthBytes = ((b->width * b->bitsPerPixel + 31) / 32) * 4;
+    record.bmWidthBytes = static_cast<LONG>(widthBytes);
     record.bmPlanes = 1;
     record.bmBitsPixel = WORD(b->bitsPerPixel);
     std::memcpy(out, &record, sizeof record);

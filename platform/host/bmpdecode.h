@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -13,15 +14,16 @@ namespace host {
 // before the decoder allocates anything, and the compression, so that kinds the decoder would
 // misread (Huffman 1D, alpha bitfields) are refused instead of shown wrong.
 struct BmpHeader {
+    uint32_t dataOffset = 0; // where the pixel data starts in the file
     uint32_t infoSize = 0;
     int64_t width = 0, height = 0;
     uint32_t compression = 0;
     int bitCount = 0;
 };
 
-// Decodes the file at path into image (rows top-down, the file's depth in bitsPerPixel). On
-// failure returns false with reason (without the path).
-bool decodebmp(const std::string& path, const BmpHeader& header, BmpImage& image,
+// Decodes the bytes of a whole file into image (rows top-down, the file's depth in
+// bitsPerPixel). On failure returns false with reason.
+bool decodebmp(const std::vector<uint8_t>& file, const BmpHeader& header, BmpImage& image,
                std::string& reason);
 
 } // namespace host

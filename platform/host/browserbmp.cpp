@@ -6,7 +6,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace host {
@@ -15,9 +14,10 @@ namespace {
 
 // clang-format off
 // Decodes the file into the page's scratch picture (demo3d.bmp); 0 with the reason there.
-EM_ASYNC_JS(int, pagedecodebmp, (const char* path, int tableOffset, int tableEntries,
-                                 int entryBytes), {
-    return await demo3d.decodebmp(UTF8ToString(path), tableOffset, tableEntries, entryBytes);
+EM_ASYNC_JS(int, pagedecodebmp, (const uint8_t* file, int fileBytes, int tableOffset,
+                                 int tableEntries, int entryBytes), {
+    return await demo3d.decodebmp(HEAPU8.slice(file, file + fileBytes), tableOffset, tableEntries,
+                                  entryBytes);
 });
 EM_JS(int, pagebmpwidth, (), { return demo3d.bmp.width; });
 EM_JS(int, pagebmpheight, (), { return demo3d.bmp.height; });
@@ -30,31 +30,28 @@ EM_JS(int, pagebmptablesize, (), { return demo3d.bmp.table.length; });
 // clang-format on
 
 // Where the colour table is and how many entries it has (the headers were checked already).
-void colortable(const std::string& path, const BmpHeader& h, int& offset, int& entries,
+void colortable(const std::vector<uint8_t>& file, const BmpHeader& h, int& offset, int& entries,
                 int& entryBytes) {
     const bool os2 = h.infoSize == 12;
     offset = 14 + int(h.infoSize);
     entryBytes = os2 ? 3 : 4;
     entries = 1 << h.bitCount;
-    if (os2 || h.infoSize < 36) return;
-    // biClrUsed: fewer entries than the depth allows
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    uint8_t used[4] = {};
-    if (f && std::fseek(f, 46, SEEK_SET) == 0 && std::fread(used, 1, 4, f) == 4) {
-        const uint32_t n = uint32_t(used[0]) | uint32_t(used[1]) << 8 | uint32_t(used[2]) << 16 |
-                           uint32_t(used[3]) << 24;
-        if (n > 0 && n < uint32_t(entries)) entries = int(n);
-    }
-    if (f) std::fclose(f);
+    constexpr size_t colorsUsedAt = 46; // biClrUsed: fewer entries than the depth allows
+    if (os2 || h.infoSize < 36 || file.size() < colorsUsedAt + 4) return;
+    const uint8_t* used = file.data() + colorsUsedAt;
+    const uint32_t n = uint32_t(used[0]) | uint32_t(used[1]) << 8 | uint32_t(used[2]) << 16 |
+                       uint32_t(used[3]) << 24;
+    if (n > 0 && n < uint32_t(entries)) entries = int(n);
 }
 
 } // namespace
 
-bool decodebmp(const std::string& path, const BmpHeader& h, BmpImage& image, std::string& reason) {
+bool decodebmp(const std::vector<uint8_t>& file, const BmpHeader& h, BmpImage& image,
+               std::string& reason) {
     const bool indexed = h.bitCount > 0 && h.bitCount <= 8;
     int offset = 0, entries = 0, entryBytes = 0;
-    if (indexed) colortable(path, h, offset, entries, entryBytes);
-    if (!pagedecodebmp(path.c_str(), offset, entries, entryBytes)) {
+    if (indexed) colortable(file, h, offset, entries, entryBytes);
+    if (!pagedecodebmp(file.data(), int(file.size()), offset, entries, entryBytes)) {
         char text[256] = {};
         pagebmpreason(text, sizeof text);
         reason = text;

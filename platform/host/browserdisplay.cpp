@@ -13,6 +13,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -22,6 +23,8 @@ namespace host::display {
 struct Window {
     int clientWidth = 0, clientHeight = 0;
     bool fullscreen = false;
+    std::vector<uint32_t> lastPicture; // XRGB, rows lastWidth apart
+    int lastWidth = 0, lastHeight = 0;
 };
 
 namespace {
@@ -48,12 +51,14 @@ EM_JS(void, pagedraw, (const uint8_t* pixels, int width, int height), {
     demo3d.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
 });
 EM_ASYNC_JS(void, pagewaitframe, (int presented), { await demo3d.waitframe(presented != 0); });
-// The next queued page event: its kind (0 when none), sizes and key name.
+// The next queued page event: its kind (0 when none), sizes, whether a key's down is its
+// auto-repeat, and the key's name.
 EM_JS(int, pagenextevent, (int* fields, char* name, int nameBytes), {
     const e = demo3d.nextevent();
     if (!e) return 0;
     HEAP32[fields >> 2] = e.width || 0;
     HEAP32[(fields >> 2) + 1] = e.height || 0;
+    HEAP32[(fields >> 2) + 2] = e.repeat ? 1 : 0;
     stringToUTF8(e.key || "", name, nameBytes);
     return e.kind;
 });
@@ -77,7 +82,9 @@ Event::Kind kindofpage(int kind) {
 
 } // namespace
 
-bool open(std::string& error) {
+// The page's display cannot be lost, and every present waits for the browser's frame whatever
+// vsync says.
+bool open(std::string& error, bool /*vsync*/, void (* /*lost*/)()) {
     if (EM_ASM_INT({ return typeof demo3d == "object"; })) return true;
     error = "the page has no display script (web/page.js)";
     return false;
@@ -133,8 +140,25 @@ uint32_t windowid(Window* /*w*/) {
     return pageWindowId;
 }
 
-void present(Window* /*w*/, const uint32_t* xrgb, int width, int height, int pitchInPixels,
+// The browser does not say its display's rate; its frames are the refresh.
+int refreshrate(Window* /*w*/) {
+    return 0;
+}
+
+bool renderervsync(Window* /*w*/) {
+    return true;
+}
+
+void stoprenderervsync(Window* /*w*/) {}
+
+void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
              bool /*scaled*/) {
+    w->lastPicture.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(xrgb + size_t(y) * size_t(pitchInPixels), width,
+                    w->lastPicture.data() + size_t(y) * size_t(width));
+    w->lastWidth = width;
+    w->lastHeight = height;
     // Full-screen pictures fill the canvas and the page scales it with the aspect kept; windowed
     // ones are the client area, shown 1:1.
     torgba(xrgb, width, height, pitchInPixels, rgba);
@@ -143,12 +167,20 @@ void present(Window* /*w*/, const uint32_t* xrgb, int width, int height, int pit
     runsSincePresent = 0;
 }
 
+bool lastpicture(Window* w, std::vector<uint32_t>& xrgb, int& width, int& height) {
+    if (w->lastPicture.empty()) return false;
+    xrgb = w->lastPicture;
+    width = w->lastWidth;
+    height = w->lastHeight;
+    return true;
+}
+
 bool pollevent(Event& event) {
     if (!draining) {
         draining = true;
         if (++runsSincePresent > idleRuns) pagewaitframe(0);
     }
-    int fields[2] = {};
+    int fields[3] = {};
     char name[32] = {};
     int kind = pagenextevent(fields, name, sizeof name);
     if (!kind) {
@@ -160,6 +192,7 @@ bool pollevent(Event& event) {
     event.windowId = pageWindowId;
     event.width = fields[0];
     event.height = fields[1];
+    event.repeat = fields[2] != 0;
     if (event.kind == Event::KeyDown || event.kind == Event::KeyUp) {
         event.key = dikcode(name);
         if (event.key <= 0) return pollevent(event); // a key without a DIK code

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -33,6 +34,9 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
         return failure.empty() ? "out of memory" : failure;
     }
     png_init_io(png, file);
+    // Captures are written while a program runs: speed matters more than size.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -51,12 +55,9 @@ std::string writerows(FILE* file, const uint32_t* xrgb, int width, int height, i
     return "";
 }
 
-} // namespace
-
-bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
-              int pitchInPixels, std::string& error) {
-    if (!haspicture(path, width, height, pitchInPixels, error)) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
+bool writewhole(const std::string& path, const std::string& partial, const uint32_t* xrgb,
+                int width, int height, int pitchInPixels, std::string& error) {
+    FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file) {
         error = path + ": cannot be written: " + std::strerror(errno);
         return false;
@@ -69,6 +70,49 @@ bool writepng(const std::string& path, const uint32_t* xrgb, int width, int heig
         error = path + ": cannot be written: " + std::strerror(errno);
         ok = false;
     }
+    if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(partial.c_str());
+    return ok;
+}
+
+// Set while a picture is being written; a stop signal that arrives meanwhile waits in
+// pendingStop until the picture is complete.
+volatile sig_atomic_t writingPicture = 0;
+volatile sig_atomic_t pendingStop = 0;
+
+// Ends the process by the signal as if it had not been caught (the status says so).
+void stopbysignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void onstopsignal(int signal) {
+    if (writingPicture)
+        pendingStop = signal;
+    else
+        stopbysignal(signal);
+}
+
+} // namespace
+
+void finishpicturesbeforestopping() {
+    std::signal(SIGTERM, onstopsignal);
+    std::signal(SIGINT, onstopsignal);
+}
+
+bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
+              int pitchInPixels, std::string& error) {
+    if (!haspicture(path, width, height, pitchInPixels, error)) return false;
+    // Written under a temporary name and renamed when complete, so that path never holds half a
+    // picture, whatever stops the writing.
+    const std::string partial = path + ".part";
+    writingPicture = 1;
+    const bool ok = writewhole(path, partial, xrgb, width, height, pitchInPixels, error);
+    writingPicture = 0;
+    if (pendingStop) stopbysignal(pendingStop);
     return ok;
 }
 

@@ -6,8 +6,9 @@
 
 namespace host {
 
-// Writes an XRGB picture (0x00RRGGBB pixels, rows pitchInPixels apart) to path as 8-bit RGB PNG.
-// On failure returns false with error = "PATH: reason".
+// Writes an XRGB picture (0x00RRGGBB pixels, rows pitchInPixels apart) to path as 8-bit RGB PNG,
+// through a temporary file beside it that is renamed when complete. On failure returns false
+// with error = "PATH: reason" and leaves neither file.
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error);
 
@@ -15,6 +16,10 @@ bool writepng(const std::string& path, const uint32_t* xrgb, int width, int heig
 // with error = "PATH: no picture to write (W x H)".
 bool haspicture(const std::string& path, int width, int height, int pitchInPixels,
                 std::string& error);
+
+// From now on SIGTERM and SIGINT end the process only once the picture being written (if any) is
+// complete, so that a stopped run leaves whole pictures only.
+void finishpicturesbeforestopping();
 
 // DIR/NNNNNN.png for picture number picture (six digits, 000001.png first).
 std::string capturepath(const std::string& dir, int picture);

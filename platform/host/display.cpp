@@ -3,15 +3,22 @@
 #include "platform/host/keys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace host::display {
 
 struct Window {
     SDL_Window* window = nullptr;
+    unsigned long xid = 0; // the X window, 0 when not on X11
+    bool gone = false;     // destroyed by another client: no more drawing into it
     SDL_Renderer* renderer = nullptr;
+    bool rendererVsync = false; // the renderer was asked to wait for the refresh and says it does
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0; // before full-screen
@@ -21,15 +28,113 @@ struct Window {
 
 constexpr const char* windowDataKey = "demo3d.window";
 
-bool open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+namespace {
+
+struct Connection {
+    bool vsync = false;
+    void (*lost)() = nullptr;
+    Display* x11 = nullptr; // the X connection, once a window shows it
+    bool cpuGl = false;     // the GL renderer was found to draw on the CPU: SDL's own is used
+};
+Connection connection;
+
+// Every window made and not yet destroyed.
+std::vector<Window*>& windows() {
+    static std::vector<Window*> all;
+    return all;
+}
+
+// Errors of single requests (drawing into a window another client destroyed) leave the
+// program running; the window's destruction arrives as an event and ends it as a close does.
+int ignorerequesterror(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Xlib would call exit() here, running exit-time handlers that talk to the dead server again.
+int connectionlost(Display*) {
+    if (connection.lost) connection.lost();
+    _exit(1);
+}
+
+bool startdriver(const char* driver, const char* variable, std::string& error) {
+    const char* name = std::getenv(variable);
+    if (!name || !*name) return false;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    std::string reason = SDL_GetError(); // for X11 only "x11 not available"; say why if we can
+    if (std::strcmp(driver, "x11") == 0) {
+        if (Display* x = XOpenDisplay(name))
+            XCloseDisplay(x);
+        else
+            reason = "no X server answers there";
+    }
+    error += std::string(error.empty() ? "" : "; ") + "cannot open " + variable + "='" + name +
+             "': " + reason;
+    return false;
+}
+
+// Whether an OpenGL renderer draws on the CPU (Mesa's llvmpipe or softpipe, as on a virtual X
+// server). Through one, every present uploads, scales and reads the picture back in software,
+// several times what SDL's own renderer into the window's shared X image costs.
+bool drawsoncpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
         return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getstring = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getstring ? getstring(0x1F01) : nullptr; // GL_RENDERER
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (text.find(software) != std::string::npos) return true;
+    return false;
+}
+
+// The window's renderer: the system's accelerated one when it draws on a GPU (waiting for the
+// refresh when asked), else, on X11, SDL's software renderer presenting through a plain X image
+// (Wayland has no such image: there the accelerated one stays). The software renderer claims
+// vertical sync without waiting for anything, so the pacer's timer paces it.
+void createrenderer(Window& w) {
+    if (!connection.cpuGl) {
+        const Uint32 vsync = connection.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        SDL_RendererInfo info;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+        if (w.renderer && (!x11 || !drawsoncpu(w.renderer))) {
+            w.rendererVsync = vsync && SDL_GetRendererInfo(w.renderer, &info) == 0 &&
+                              (info.flags & SDL_RENDERER_PRESENTVSYNC);
+            return;
+        }
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+        connection.cpuGl = true;
+    }
+    // Without this SDL backs the software renderer's window surface with a GL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
+bool open(std::string& error, bool vsync, void (*lost)()) {
+    error.clear();
+    if (!startdriver("x11", "DISPLAY", error) &&
+        !startdriver("wayland", "WAYLAND_DISPLAY", error)) {
+        if (error.empty()) error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    connection = Connection{vsync, lost};
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        XSetErrorHandler(ignorerequesterror);
+        XSetIOErrorHandler(connectionlost);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // to see the window's DestroyNotify
     }
     return true;
 }
 
 void close() {
+    if (connection.x11) XSync(connection.x11, False);
+    connection = Connection{};
     SDL_Quit();
 }
 
@@ -43,17 +148,29 @@ Window* createwindow(const std::string& caption, int x, int y, int clientWidth, 
     w->window = SDL_CreateWindow(caption.c_str(), px, py, std::max(clientWidth, 1),
                                  std::max(clientHeight, 1), flags);
     if (w->window) {
-        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        createrenderer(*w);
         SDL_SetWindowData(w->window, windowDataKey, w);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            w->xid = info.info.x11.window;
+            connection.x11 = info.info.x11.display;
+        }
     }
+    windows().push_back(w);
     return w;
 }
 
 void destroywindow(Window* w) {
     if (!w) return;
+    std::erase(windows(), w);
     if (w->texture) SDL_DestroyTexture(w->texture);
     if (w->renderer) SDL_DestroyRenderer(w->renderer);
     if (w->window) SDL_DestroyWindow(w->window);
+    // Destroying a window that another client destroyed already fails on the server; take that
+    // answer now, while the handler that ignores it is in place (SDL puts Xlib's own back at
+    // its end, and that one would exit).
+    if (w->gone && connection.x11) XSync(connection.x11, False);
     delete w;
 }
 
@@ -122,6 +239,21 @@ uint32_t windowid(Window* w) {
     return w->window ? SDL_GetWindowID(w->window) : 0;
 }
 
+int refreshrate(Window* w) {
+    SDL_DisplayMode mode;
+    if (!w->window || SDL_GetWindowDisplayMode(w->window, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+bool renderervsync(Window* w) {
+    return w->renderer && w->rendererVsync;
+}
+
+void stoprenderervsync(Window* w) {
+    if (w->renderer) SDL_RenderSetVSync(w->renderer, 0);
+    w->rendererVsync = false;
+}
+
 namespace {
 
 // Makes sure the picture texture has the picture's size.
@@ -152,14 +284,21 @@ SDL_Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
 // full-screen switch, a resize, an uncovered part), and a program that presented one picture
 // and waits would otherwise be left with a black window.
 void draw(Window* w) {
-    if (!w->hasPicture) return;
+    if (!w->hasPicture || w->gone) return;
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
     SDL_Rect target = w->scaled
                           ? fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight)
                           : SDL_Rect{0, 0, w->textureWidth, w->textureHeight};
+    // Only the output around the picture is painted black: the picture covers the rest.
+    const int right = target.x + target.w, bottom = target.y + target.h;
+    const SDL_Rect borders[] = {{0, 0, outputWidth, target.y},
+                                {0, bottom, outputWidth, outputHeight - bottom},
+                                {0, target.y, target.x, target.h},
+                                {right, target.y, outputWidth - right, target.h}};
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w->renderer);
+    for (const SDL_Rect& border : borders)
+        if (border.w > 0 && border.h > 0) SDL_RenderFillRect(w->renderer, &border);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);
     SDL_RenderPresent(w->renderer);
 }
@@ -174,14 +313,48 @@ void redraw(uint32_t windowId) {
 
 void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
              bool scaled) {
-    if (!w->renderer || width <= 0 || height <= 0 || !preparetexture(w, width, height)) return;
+    if (!w->renderer || w->gone || width <= 0 || height <= 0 || !preparetexture(w, width, height))
+        return;
     SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);
     w->hasPicture = true;
     w->scaled = scaled;
     draw(w);
 }
 
+bool lastpicture(Window* w, std::vector<uint32_t>& xrgb, int& width, int& height) {
+    if (!w->hasPicture || w->gone || !SDL_RenderTargetSupported(w->renderer)) return false;
+    width = w->textureWidth;
+    height = w->textureHeight;
+    SDL_Texture* target = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target) return false;
+    xrgb.assign(size_t(width) * size_t(height), 0);
+    SDL_SetRenderTarget(w->renderer, target);
+    bool read = SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr) == 0 &&
+                SDL_RenderReadPixels(w->renderer, nullptr, SDL_PIXELFORMAT_RGB888, xrgb.data(),
+                                     width * 4) == 0;
+    SDL_SetRenderTarget(w->renderer, nullptr);
+    SDL_DestroyTexture(target);
+    return read;
+}
+
 namespace {
+
+// The window's destruction by another client (xdotool windowclose, a window manager's kill):
+// reported as a close, and the window is not drawn into again.
+bool destroyedwindow(const SDL_SysWMmsg* message, Event& event) {
+    if (!message || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = message->msg.x11.event;
+    if (x.type != DestroyNotify) return false;
+    for (Window* w : windows())
+        if (w->xid == x.xdestroywindow.window && !w->gone) {
+            w->gone = true;
+            event.kind = Event::Close;
+            event.windowId = SDL_GetWindowID(w->window);
+            return true;
+        }
+    return false;
+}
 
 bool windowevent(const SDL_WindowEvent& e, Event& event) {
     event.windowId = e.windowID;
@@ -227,10 +400,12 @@ bool pollevent(Event& event) {
             return true;
         }
         if (e.type == SDL_WINDOWEVENT && windowevent(e.window, event)) return true;
+        if (e.type == SDL_SYSWMEVENT && destroyedwindow(e.syswm.msg, event)) return true;
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             event.kind = e.type == SDL_KEYDOWN ? Event::KeyDown : Event::KeyUp;
             event.windowId = e.key.windowID;
             event.key = dikfromscancode(e.key.keysym.scancode);
+            event.repeat = e.key.repeat != 0;
             if (event.key) return true;
         }
     }

@@ -2,15 +2,19 @@
 
 #include "platform/host/capture.h"
 #include "platform/host/display.h"
+#include "platform/host/pacing.h"
 #include "platform/host/textlines.h"
+#include "platform/win32/process.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace host {
 namespace {
@@ -23,6 +27,10 @@ constexpr size_t queueLimit = 1024;
 // Headless, with nothing left in the script: turns without a picture before the window is closed.
 constexpr int stuckTurns = 100000;
 constexpr int idleTurnsPerEvent = 10;
+// A real window's loop that turns without presenting (minimized, paused, or waiting after its
+// one picture) naps this long a turn instead of keeping a core busy.
+constexpr std::chrono::milliseconds idleNap{1};
+constexpr int dikEscape = 0x01, dikF12 = 0x58;
 
 struct Window {
     bool alive = false, shown = false;
@@ -32,6 +40,12 @@ struct Window {
     bool minimized = false, focused = false;
     bool hasMode = false; // setdisplaymode was called and not undone
     int modeWidth = 0, modeHeight = 0;
+};
+
+// Frames counted for the DEMO3D_FPS line.
+struct FrameMeter {
+    std::chrono::steady_clock::time_point since{};
+    int frames = 0;
 };
 
 struct State {
@@ -45,19 +59,24 @@ struct State {
     size_t nextScript = 0;
     std::set<int> captureFrames;
     uint8_t scriptKeys[256] = {};
+    uint8_t tappedKeys[256] = {}; // real keys that went down since the last keyboard read
     std::vector<int> taps;
     bool closeRequested = false;
     int pictures = 0;
     int idleTurns = 0;
     uint32_t steppedMs = 0;
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
-    bool captureBroken = false;
     std::function<void(int)> presentObserver;
+    bool pacerReady = false;
+    Pacer pacer;
+    FrameMeter meter;
     unsigned generation = 0; // starts so far
 };
 
+// Never destroyed: a program's own static objects release their DirectX objects at exit, after
+// any function-local static, and those releases still reach the windows here.
 State& state() {
-    static State s;
+    static State& s = *new State;
     return s;
 }
 
@@ -95,6 +114,20 @@ void queuefor(Window* w, WindowEvent::Kind kind, int key = 0) {
     queue(event);
 }
 
+// A new client size, which the program sees when it takes the event (nextevent), never in the
+// middle of a frame. A size still waiting in the queue is replaced instead of queued again.
+void queueresize(Window& w, int width, int height) {
+    State& s = state();
+    WindowEvent event{WindowEvent::Resized, handleof(w)};
+    event.width = width;
+    event.height = height;
+    if (!s.events.empty() && s.events.back().kind == WindowEvent::Resized &&
+        s.events.back().window == event.window)
+        s.events.back() = event;
+    else
+        queue(event);
+}
+
 void printline(const std::string& text) {
     std::string line = state().program + ": " + text;
     // One line whatever the text quotes from a file: control characters (a NUL would cut the
@@ -113,6 +146,35 @@ void setclient(Window& w, int width, int height) {
     w.clientHeight = height;
 }
 
+// PROGRAM-YYYYMMDD-HHMMSS-mmm.png in the current folder.
+std::string screenshotname() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char millis[8];
+    std::snprintf(millis, sizeof millis, "-%03d", static_cast<int>(ms.count()));
+    return state().program + "-" + stamp + millis + ".png";
+}
+
+// F12: the picture on screen as a PNG in the current folder, with one line naming the file.
+void savescreenshot(Window* w) {
+    std::vector<uint32_t> picture;
+    int width = 0, height = 0;
+    if (!w || !w->real || !display::lastpicture(w->real, picture, width, height)) {
+        printline("screenshot: no picture on screen to save");
+        return;
+    }
+    std::string path = screenshotname(), error;
+    if (writepng(path, picture.data(), width, height, width, error))
+        printline("screenshot saved to " + path);
+    else
+        printline("screenshot: " + error);
+}
+
 void applykey(const ScriptEvent& e, Window* w) {
     State& s = state();
     if (e.kind == EventKind::Release) {
@@ -123,6 +185,7 @@ void applykey(const ScriptEvent& e, Window* w) {
     }
     s.scriptKeys[e.key] = 0x80;
     if (e.kind == EventKind::Tap) s.taps.push_back(e.key);
+    if (e.key == dikF12 && s.display) savescreenshot(w);
     queuefor(w, WindowEvent::KeyDown, e.key);
 }
 
@@ -132,7 +195,7 @@ void applywindowevent(const ScriptEvent& e, Window& w) {
         w.minimized = false;
         setclient(w, e.width, e.height);
         if (w.real) display::setclientsize(w.real, e.width, e.height);
-        queuefor(&w, WindowEvent::Resized);
+        queueresize(w, e.width, e.height);
         break;
     case EventKind::Minimize:
         w.minimized = true;
@@ -200,14 +263,57 @@ void endtaps() {
 
 void capture(const uint32_t* xrgb, int width, int height, int pitchInPixels) {
     State& s = state();
-    if (s.settings.captureDir.empty() || s.captureBroken) return;
+    if (s.settings.captureDir.empty()) return;
     if (!s.captureFrames.empty() && !s.captureFrames.count(s.pictures)) return;
     std::string error;
     if (!writepng(capturepath(s.settings.captureDir, s.pictures), xrgb, width, height,
                   pitchInPixels, error)) {
-        printline(error + " (no further pictures are saved)");
-        s.captureBroken = true;
+        // The run was asked for its pictures: one that cannot save them ends.
+        printline(error);
+        std::exit(1);
     }
+}
+
+double steadyms() {
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(since).count();
+}
+
+// Waits for the refresh after a present into a real window (unless DEMO3D_VSYNC=0).
+void pace(Window& w) {
+    State& s = state();
+#ifdef __EMSCRIPTEN__
+    return; // the page's present has waited for the browser's next frame
+#endif
+    if (!w.real || !s.settings.vsync) return;
+    if (!s.pacerReady) {
+        s.pacer = makepacer(display::refreshrate(w.real), display::renderervsync(w.real));
+        s.pacerReady = true;
+    }
+    const bool rendererWaited = s.pacer.rendererWaits;
+    const double wait = pacingwait(s.pacer, steadyms());
+    if (rendererWaited && !s.pacer.rendererWaits) display::stoprenderervsync(w.real);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+}
+
+// DEMO3D_FPS: once a second, the frame rate and the mean frame time.
+void countframe() {
+    State& s = state();
+    if (!s.settings.showFps) return;
+    auto now = std::chrono::steady_clock::now();
+    FrameMeter& m = s.meter;
+    if (m.since == std::chrono::steady_clock::time_point{}) {
+        m = FrameMeter{now, 0};
+        return;
+    }
+    ++m.frames;
+    const double spanMs = std::chrono::duration<double, std::milli>(now - m.since).count();
+    if (spanMs < 1000) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.1f frames/s, %.2f ms a frame", 1000.0 * m.frames / spanMs,
+                  spanMs / m.frames);
+    printline(line);
+    m = FrameMeter{now, 0};
 }
 
 void failstart(const std::string& message, int status) {
@@ -224,9 +330,13 @@ bool displayavailable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-void openrealdisplay() {
+void displaylost() {
+    printline("the connection to the display was lost; ending");
+}
+
+void openrealdisplay(const Settings& settings) {
     std::string error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    if (!displayavailable() || !display::open(error))
+    if (!displayavailable() || !display::open(error, settings.vsync, displaylost))
         failstart("no display to open a window on (" + error +
                       "); set DEMO3D_HEADLESS=1 to run without one",
                   1);
@@ -269,14 +379,13 @@ Window* windowofid(uint32_t id) {
     return nullptr;
 }
 
-// Brings one real event into the host's window state and the queue.
-void takeevent(const display::Event& e) {
+} // namespace
+
+void takedisplayevent(const display::Event& e) {
     Window* w = e.kind == display::Event::Quit ? scriptwindow() : windowofid(e.windowId);
     switch (e.kind) {
     case display::Event::Resized:
-        if (!w || w->hasMode) return;
-        setclient(*w, e.width, e.height);
-        queuefor(w, WindowEvent::Resized);
+        if (w && !w->hasMode) queueresize(*w, e.width, e.height);
         return;
     case display::Event::Minimized:
         if (w) w->minimized = true;
@@ -298,16 +407,18 @@ void takeevent(const display::Event& e) {
         queuefor(w, WindowEvent::Close);
         return;
     case display::Event::KeyDown:
+        if (e.key <= 0 || e.key > 255) return;
+        state().tappedKeys[e.key] = 0x80;
+        if (e.key == dikF12 && !e.repeat) savescreenshot(w ? w : scriptwindow());
+        queuefor(w, WindowEvent::KeyDown, e.key);
+        return;
     case display::Event::KeyUp:
-        queuefor(w, e.kind == display::Event::KeyDown ? WindowEvent::KeyDown : WindowEvent::KeyUp,
-                 e.key);
+        queuefor(w, WindowEvent::KeyUp, e.key);
         return;
     default:
         return;
     }
 }
-
-} // namespace
 
 void startwith(const char* programName, const Settings& settings, const Profile& profile,
                std::vector<ScriptEvent> script) {
@@ -331,19 +442,23 @@ void startwith(const char* programName, const Settings& settings, const Profile&
 
 void start(const char* programName) {
     state().program = programName ? programName : "program";
+    programfolder(); // a program that cannot tell its own folder stops before anything else
     Settings settings;
     std::string error;
     if (!readsettings(settings, error)) failstart(error, 2);
     Profile profile = loadprofile(settings);
     std::vector<ScriptEvent> script = loadscript(settings);
-    if (!settings.headless) openrealdisplay();
+    if (!settings.headless) openrealdisplay(settings);
+    if (settings.headless) finishpicturesbeforestopping();
     startwith(programName, settings, profile, std::move(script));
 }
 
 void finish() {
+    State& s = state();
+    const bool open = s.display;
+    s.display = false; // an exit from inside the closing below finds nothing left to close
     closewindows();
-    if (state().display) display::close();
-    state().display = false;
+    if (open) display::close();
 }
 
 const char* programname() {
@@ -428,6 +543,9 @@ bool isminimized(HWND handle) {
 
 bool isforeground(HWND handle) {
     Window* w = findwindow(handle);
+    // After a close request the keyboard stays readable, so that a loop that waits for the
+    // foreground (a window destroyed by another client never gets it back) reads its Escape.
+    if (w && w->shown && state().closeRequested) return true;
     return w && w->shown && w->focused && !isminimized(handle);
 }
 
@@ -458,9 +576,12 @@ void restoredisplay(HWND handle) {
 void present(HWND handle, const uint32_t* xrgb, int width, int height, int pitchInPixels) {
     State& s = state();
     Window* w = findwindow(handle);
-    if (w && w->real)
+    if (w && w->real) {
         display::present(w->real, xrgb, width, height, pitchInPixels,
                          w->hasMode && !s.settings.windowed);
+        pace(*w);
+    }
+    countframe();
     ++s.pictures;
     capture(xrgb, width, height, pitchInPixels);
     if (s.settings.steppedClock) s.steppedMs += s.settings.stepMs;
@@ -488,7 +609,7 @@ void pumpevents() {
     if (!s.display) return;
     display::Event e;
     while (display::pollevent(e))
-        takeevent(e);
+        takedisplayevent(e);
 }
 
 bool nextevent(WindowEvent& event) {
@@ -496,10 +617,13 @@ bool nextevent(WindowEvent& event) {
     if (s.events.empty()) return false;
     event = s.events.front();
     s.events.pop_front();
+    Window* w = findwindow(event.window);
+    if (event.kind == WindowEvent::Resized && w && !w->hasMode)
+        setclient(*w, event.width, event.height);
     return true;
 }
 
-void keyboardstate(uint8_t keys[256]) {
+void heldkeys(uint8_t keys[256]) {
     State& s = state();
     std::memset(keys, 0, 256);
     if (s.display) {
@@ -508,12 +632,22 @@ void keyboardstate(uint8_t keys[256]) {
     }
     for (int i = 0; i < 256; ++i)
         keys[i] |= s.scriptKeys[i];
-    if (s.closeRequested) keys[1] |= 0x80; // DIK_ESCAPE
+    if (s.closeRequested) keys[dikEscape] |= 0x80;
+}
+
+void keyboardstate(uint8_t keys[256]) {
+    State& s = state();
+    heldkeys(keys);
+    for (int i = 0; i < 256; ++i)
+        keys[i] |= s.tappedKeys[i];
+    std::memset(s.tappedKeys, 0, sizeof s.tappedKeys);
 }
 
 void loopturn() {
     State& s = state();
     ++s.idleTurns;
+    if (s.display && s.settings.vsync && s.idleTurns > idleTurnsPerEvent)
+        std::this_thread::sleep_for(idleNap);
     firedue();
     bool scriptLeft = s.nextScript < s.script.size();
     if (scriptLeft && s.idleTurns >= idleTurnsPerEvent) {

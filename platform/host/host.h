@@ -15,6 +15,10 @@
 
 namespace host {
 
+namespace display {
+struct Event;
+}
+
 // Reads settings, profile (DEMO3D_PROFILE or the built-in one) and script. On a setting, profile
 // or script that cannot be used, prints "PROGRAM: FILE:LINE: fault" (or "PROGRAM: VARIABLE: fault")
 // on stderr and exits with status 2. Not headless and no display: one line, exit status 1.
@@ -66,7 +70,8 @@ void setdisplaymode(HWND window, int width, int height, int bits);
 void restoredisplay(HWND window);
 
 // One picture of XRGB pixels (0x00RRGGBB), rows pitchInPixels apart. Shows it (full-screen
-// scaled, windowed 1:1 into the client area), counts it (from 1), captures it when asked,
+// scaled, windowed 1:1 into the client area) and, in a real window, waits for the display's
+// refresh (unless DEMO3D_VSYNC=0); counts it (from 1), captures it when asked,
 // advances the stepped clock, ends script taps, then fires the script events due before the
 // next picture.
 void present(HWND window, const uint32_t* xrgb, int width, int height, int pitchInPixels);
@@ -85,12 +90,21 @@ struct WindowEvent {
 };
 // Reads the real window events and queues them behind the script's.
 void pumpevents();
-// Takes the oldest queued event; false when there is none.
+// Takes the oldest queued event; false when there is none. A Resized event's client size is
+// what clientsize reports from then on: a frame never sees the size change under it.
 bool nextevent(WindowEvent& event);
+// Takes one event as the real display reports it (pumpevents feeds each one here; tests call it
+// to stand in for the display). A key that goes down is kept for the next keyboard read, and F12
+// saves a screenshot of the window.
+void takedisplayevent(const display::Event& event);
 
 // The 256-byte key snapshot indexed by DIK code, bit 7 set for a key held: the real keys merged
 // with the script's hold and tap keys. After a close request Escape reads as held, so a program
 // that only polls the keyboard ends as on Escape.
+void heldkeys(uint8_t keys[256]);
+// The keyboard read: heldkeys, plus every real key that went down since the previous read, even
+// if it is up again (a short tap between two reads is not lost; it reads as up from the next
+// read on).
 void keyboardstate(uint8_t keys[256]);
 // One turn of the program's loop (a keyboard poll, or letting messages run). While no picture
 // is presented, the next script event fires after ten turns whatever its picture number.

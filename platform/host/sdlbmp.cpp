@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace host {
@@ -14,22 +15,28 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-// One index of a palettised SDL surface, whatever its bits per pixel (1, 2, 4 or 8, MSB first).
-uint8_t readindex(const SDL_Surface* s, int x, int y) {
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
-    const int bits = s->format->BitsPerPixel;
-    if (bits >= 8) return row[x];
+// One row of a palettised SDL surface's indices, whatever its bits per pixel (1, 2, 4 or 8, MSB
+// first).
+void readindexrow(const uint8_t* row, int bits, int width, uint8_t* out) {
+    if (bits >= 8) {
+        std::copy_n(row, width, out);
+        return;
+    }
     const int perByte = 8 / bits;
-    const int shift = 8 - bits * (1 + x % perByte);
-    return uint8_t((row[x / perByte] >> shift) & ((1 << bits) - 1));
+    const int mask = (1 << bits) - 1;
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - bits * (1 + x % perByte);
+        out[x] = uint8_t((row[x / perByte] >> shift) & mask);
+    }
 }
 
 void readindexed(const SDL_Surface* s, BmpImage& image) {
     image.indexed = true;
     image.indices.resize(size_t(s->w) * size_t(s->h));
+    const auto* pixels = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
-            image.indices[size_t(y) * size_t(s->w) + size_t(x)] = readindex(s, x, y);
+        readindexrow(pixels + size_t(y) * size_t(s->pitch), s->format->BitsPerPixel, s->w,
+                     image.indices.data() + size_t(y) * size_t(s->w));
     const SDL_Palette* p = s->format->palette;
     for (int i = 0; p && i < p->ncolors; ++i) {
         const SDL_Color c = p->colors[i];
@@ -54,8 +61,10 @@ bool readdirect(SDL_Surface* s, BmpImage& image) {
 
 } // namespace
 
-bool decodebmp(const std::string& path, const BmpHeader& h, BmpImage& image, std::string& reason) {
-    SurfacePtr surface(SDL_LoadBMP_RW(SDL_RWFromFile(path.c_str(), "rb"), 1));
+bool decodebmp(const std::vector<uint8_t>& file, const BmpHeader& h, BmpImage& image,
+               std::string& reason) {
+    SurfacePtr surface(
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1));
     if (!surface) {
         reason = SDL_GetError();
         return false;

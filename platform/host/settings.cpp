@@ -1,8 +1,11 @@
 #include "platform/host/settings.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -14,9 +17,14 @@ std::string valueof(Lookup lookup, const char* name) {
     return value ? value : "";
 }
 
-bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error) {
+bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error,
+                bool byDefault = false) {
     std::string value = valueof(lookup, name);
-    if (value.empty() || value == "0") {
+    if (value.empty()) {
+        on = byDefault;
+        return true;
+    }
+    if (value == "0") {
         on = false;
         return true;
     }
@@ -28,17 +36,35 @@ bool readswitch(Lookup lookup, const char* name, bool& on, std::string& error) {
     return false;
 }
 
+// Whether a file can be made in dir: a probe file is created and removed again, so the answer is
+// the system's, permissions, read-only mounts and full inode tables included.
+bool canwritein(const std::string& dir, std::string& reason) {
+    std::string probe = dir + "/.demo3d-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
 bool readcapturedir(Lookup lookup, std::string& dir, std::string& error) {
     dir = valueof(lookup, "DEMO3D_CAPTURE");
     if (dir.empty()) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) {
-        error = "DEMO3D_CAPTURE: cannot use or create the folder '" + dir + "'" +
-                (ec ? ": " + ec.message() : "");
-        return false;
+    std::error_code made, checked;
+    std::filesystem::create_directories(dir, made);
+    std::string reason;
+    if (!std::filesystem::is_directory(dir, checked)) {
+        // The creation's error is the cause; the check's would only say the folder is missing.
+        const std::error_code& cause = made ? made : checked;
+        reason = cause ? cause.message() : "not a folder";
+    } else if (canwritein(dir, reason)) {
+        return true;
     }
-    return true;
+    error = "DEMO3D_CAPTURE: cannot use or create the folder '" + dir + "': " + reason;
+    return false;
 }
 
 // "step:MS" with MS a whole number from 1 to 2^32-1.
@@ -61,6 +87,31 @@ bool readclock(Lookup lookup, Settings& settings, std::string& error) {
     return true;
 }
 
+// A whole number from 1 to kMaxThreads.
+bool readthreads(Lookup lookup, int& threads, std::string& error) {
+    const std::string value = valueof(lookup, "DEMO3D_THREADS");
+    if (value.empty()) return true;
+    const bool digits =
+        value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos;
+    const int count = digits ? std::stoi(value) : 0;
+    if (count < 1 || count > kMaxThreads) {
+        error = "DEMO3D_THREADS: '" + value + "' is not a whole number of threads from 1 to " +
+                std::to_string(kMaxThreads);
+        return false;
+    }
+    threads = count;
+    return true;
+}
+
+// "sse2" (the baseline build), or unset or empty for the best the CPU has.
+bool readsimd(Lookup lookup, bool& baseline, std::string& error) {
+    const std::string value = valueof(lookup, "DEMO3D_SIMD");
+    baseline = value == "sse2";
+    if (value.empty() || baseline) return true;
+    error = "DEMO3D_SIMD: '" + value + "' is not sse2 (or empty for the best the CPU has)";
+    return false;
+}
+
 const char* environmentlookup(const char* name) {
     return std::getenv(name);
 }
@@ -73,7 +124,11 @@ bool readsettingsfrom(Lookup lookup, Settings& settings, std::string& error) {
     settings.profilePath = valueof(lookup, "DEMO3D_PROFILE");
     return readswitch(lookup, "DEMO3D_HEADLESS", settings.headless, error) &&
            readswitch(lookup, "DEMO3D_WINDOWED", settings.windowed, error) &&
-           readcapturedir(lookup, settings.captureDir, error) && readclock(lookup, settings, error);
+           readswitch(lookup, "DEMO3D_VSYNC", settings.vsync, error, true) &&
+           readswitch(lookup, "DEMO3D_FPS", settings.showFps, error) &&
+           readcapturedir(lookup, settings.captureDir, error) &&
+           readclock(lookup, settings, error) && readthreads(lookup, settings.threads, error) &&
+           readsimd(lookup, settings.baselineSpans, error);
 }
 
 bool readsettings(Settings& settings, std::string& error) {

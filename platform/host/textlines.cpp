@@ -1,11 +1,8 @@
 #include "platform/host/textlines.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include "platform/win32/regularfile.h"
+
 #include <sstream>
-#include <system_error>
 
 namespace host {
 
@@ -78,32 +75,13 @@ bool parseunsigned(const std::string& word, uint32_t& value) {
 }
 
 bool readtextfile(const std::string& path, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot be read: it is a folder, not a file";
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!readregularfile(path, maxTextFileBytes, bytes, reason)) {
+        error = path + ": cannot be read: " + reason;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    // Read in pieces up to the limit, so that an endless source (a device, a pipe) is refused
-    // instead of filling the memory.
-    text.clear();
-    char piece[65536];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        text.append(piece, static_cast<size_t>(in.gcount()));
-        if (text.size() > maxTextFileBytes) {
-            error = path + ": cannot be read: larger than " +
-                    std::to_string(maxTextFileBytes >> 20) + " MiB";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        error = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

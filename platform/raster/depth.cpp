@@ -1,5 +1,7 @@
 #include "platform/raster/depth.h"
 
+#include "platform/raster/spanloop.h"
+
 #include <functional>
 
 namespace raster {
@@ -26,7 +28,8 @@ struct Always {
 // Written as selects rather than conditional stores so that the loops vectorise; every stored
 // depth of the span is rewritten, unchanged where the test fails.
 template <class Stored, class Pass>
-int testspan(Stored* stored, bool write, const uint32_t* z, uint8_t* live, int n, Pass pass) {
+RASTER_SPAN_STEP int testspan(Stored* stored, bool write, const uint32_t* z, uint8_t* live, int n,
+                              Pass pass) {
     int passed = 0;
     if (write) {
         for (int i = 0; i < n; ++i) {
@@ -47,8 +50,8 @@ int testspan(Stored* stored, bool write, const uint32_t* z, uint8_t* live, int n
 }
 
 template <class Stored>
-int testspanwith(Stored* stored, Compare func, bool write, const uint32_t* z, uint8_t* live,
-                 int n) {
+RASTER_SPAN_STEP int testspanwith(Stored* stored, Compare func, bool write, const uint32_t* z,
+                                  uint8_t* live, int n) {
     switch (func) {
     case Compare::Never:
         return testspan(stored, write, z, live, n, Never{});
@@ -70,13 +73,18 @@ int testspanwith(Stored* stored, Compare func, bool write, const uint32_t* z, ui
     }
 }
 
-} // namespace
-
-int depthtestspan(uint8_t* row, bool is16, Compare func, bool write, const uint32_t* z,
-                  uint8_t* live, int n) {
+RASTER_SPAN_BODY int depthtestspanbody(uint8_t* row, bool is16, Compare func, bool write,
+                                       const uint32_t* z, uint8_t* live, int n) {
     // Depth buffers come from surfaces allocated with their element alignment.
     if (is16) return testspanwith(reinterpret_cast<uint16_t*>(row), func, write, z, live, n);
     return testspanwith(reinterpret_cast<uint32_t*>(row), func, write, z, live, n);
 }
+
+} // namespace
+
+RASTER_SPAN_BUILDS(int, depthtestspan,
+                   (uint8_t * row, bool is16, Compare func, bool write, const uint32_t* z,
+                    uint8_t* live, int n),
+                   (row, is16, func, write, z, live, n))
 
 } // namespace raster

@@ -24,6 +24,7 @@ struct Fragments {
     float u[kSpanMax], v[kSpanMax]; // texture coordinates (used when textured)
     uint32_t depth[kSpanMax];       // stored-depth values (used with depthTest)
     uint8_t live[kSpanMax];         // set by the depth test
+    bool white = false;             // every color[i] is 0xFFFFFFFF: modulating changes nothing
 };
 
 // Everything a primitive needs from Target and State, resolved once per primitive.
@@ -83,9 +84,13 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
         if (passed < n) mask = f.live;
     }
     if (p.textured) {
-        uint32_t texel[kSpanMax];
-        sample(p.sampler, f.u, f.v, n, texel);
-        combinetexture(p.modulate, texel, f.color, n);
+        if (p.modulate && f.white) {
+            sample(p.sampler, f.u, f.v, n, f.color);
+        } else {
+            uint32_t texel[kSpanMax];
+            sample(p.sampler, f.u, f.v, n, texel);
+            combinetexture(p.modulate, texel, f.color, n);
+        }
     }
     if (p.specular) addspecular(f.specular, f.color, n);
     uint8_t* row =

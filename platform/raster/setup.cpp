@@ -1,5 +1,7 @@
 #include "platform/raster/setup.h"
 
+#include "platform/raster/spanloop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,12 +84,51 @@ double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double
 }
 
 // base + (offset + i) * step for i < n, times w[i] when w is given.
-void fillattribute(float base, float step, int offset, const float* w, int n, float* out) {
+RASTER_SPAN_STEP void fillattribute(float base, float step, int offset, const float* w, int n,
+                                    float* out) {
     for (int i = 0; i < n; ++i)
         out[i] = base + step * float(offset + i);
     if (w)
         for (int i = 0; i < n; ++i)
             out[i] *= w[i];
+}
+
+// How far c * 255 + 0.5 (for c in 0..1) lies from the nearest whole number, where packing the
+// channel would round the other way, relative to c * 255; negative when c is outside 0..1 or
+// too close to a rounding step to be sure of. Channels of 0 interpolate to exactly 0.
+double channeltolerance(float c) {
+    if (c == 0.0f) return 1e30;
+    if (!(c > 0.0f && c <= 1.0f)) return -1;
+    const double x = double(c) * 255.0 + 0.5;
+    // 1 clamps from above, so only the way down counts; float rounding of the pack itself is
+    // covered by the allowance of 1e-4.
+    const double margin = c == 1.0f ? 0.5 : std::min(x - std::floor(x), std::ceil(x) - x);
+    return (margin - 1e-4) / (double(c) * 255.0);
+}
+
+void setconstantcolor(const Vertex& a, const Vertex& b, const Vertex& c, TriangleSetup& s) {
+    s.constantColor = a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b &&
+                      a.b == c.b && a.a == b.a && a.a == c.a;
+    if (!s.constantColor) return;
+    s.packedColor = packcolor(a.r, a.g, a.b, a.a);
+    s.colorTolerance = std::min({channeltolerance(a.r), channeltolerance(a.g),
+                                 channeltolerance(a.b), channeltolerance(a.a)});
+}
+
+// Whether the constant colour is what interpolation would give on this span. With perspective,
+// each channel is (c * q) interpolated over q, both in float from planes that differ by the
+// factor c, so the result is c up to rounding: a few float steps relative to the largest term
+// of q's evaluation (plane value, the step times up to 2 * kSpanMax pixels, the double
+// evaluation's terms) over the least q on the span. The bound allows 16 times that.
+bool constantonspan(const TriangleSetup& s, float q, float dq, double terms, int offset, int n) {
+    if (!s.constantColor) return false;
+    if (!s.perspectiveColor) return true;
+    const float first = q + dq * float(offset), last = q + dq * float(offset + n - 1);
+    const double least = 0.99 * double(std::min(first, last));
+    if (!(least > 0)) return false;
+    const double scale = std::fabs(double(q)) + 2.0 * kSpanMax * std::fabs(double(dq)) + terms;
+    const double bound = scale / least / 1048576.0 + 1.0 / 2097152.0; // 2^-20 and 2^-21
+    return bound < s.colorTolerance;
 }
 
 } // namespace
@@ -156,33 +197,69 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     s.planes[kU] = plane([&](const Vertex& q) { return double(q.u) * (weight ? q.rhw : 1.0); });
     s.planes[kV] = plane([&](const Vertex& q) { return double(q.v) * (weight ? q.rhw : 1.0); });
 
+    if (p.gouraud)
+        setconstantcolor(*v[0], *v[1], *v[2], s);
+    else
+        setconstantcolor(v0, v0, v0, s);
     s.sample = p.magSample;
     if (p.textured && p.minSample != p.magSample && texelsperpixel(s, x, y, p.sampler) > 1.0)
         s.sample = p.minSample;
     return true;
 }
 
-bool spanextent(const TriangleSetup& s, int y, int clipLeft, int clipRight, int& left, int& right) {
-    int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
+void startrows(const TriangleSetup& s, int y, RowWalker& w) {
     const int64_t Y = int64_t(y) << kSubpixelBits;
-    for (const Edge& e : s.edges) {
+    for (int k = 0; k < 3; ++k) {
+        const Edge& e = s.edges[k];
+        RowWalker::Bound& b = w.bounds[k];
         // Inside when c + a * x >= 0 for pixel column x.
         const int64_t c = e.dx * (Y - e.ay) + e.dy * e.ax + e.bias;
         const int64_t a = -e.dy * (int64_t(1) << kSubpixelBits);
-        if (a > 0)
-            lo = std::max(lo, ceildiv(-c, a));
-        else if (a < 0)
-            hi = std::min(hi, floordiv(c, -a));
-        else if (c < 0)
-            return false;
-        if (lo > hi) return false;
+        const int64_t step = e.dx << kSubpixelBits;
+        b = {};
+        b.left = a > 0;
+        b.divisor = a > 0 ? a : -a;
+        b.c = c;
+        b.step = step;
+        if (b.divisor == 0) continue;
+        b.quotient = floordiv(c, b.divisor);
+        b.remainder = c - b.quotient * b.divisor;
+        b.stepQuotient = floordiv(step, b.divisor);
+        b.stepRemainder = step - b.stepQuotient * b.divisor;
     }
+}
+
+bool nextrow(RowWalker& w, int clipLeft, int clipRight, int& left, int& right) {
+    int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
+    bool covered = true;
+    for (RowWalker::Bound& b : w.bounds) {
+        if (b.divisor == 0) {
+            covered = covered && b.c >= 0;
+            b.c += b.step;
+            continue;
+        }
+        // A left bound is ceil(-c / a) = -floor(c / a); a right one floor(c / -a).
+        if (b.left)
+            lo = std::max(lo, -b.quotient);
+        else
+            hi = std::min(hi, b.quotient);
+        b.quotient += b.stepQuotient;
+        b.remainder += b.stepRemainder;
+        if (b.remainder >= b.divisor) {
+            b.remainder -= b.divisor;
+            ++b.quotient;
+        }
+    }
+    if (!covered || lo > hi) return false;
     left = int(lo);
     right = int(hi);
     return true;
 }
 
-void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fragments& f) {
+namespace {
+
+RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline& p, int x, int y,
+                                          Fragments& f) {
     const int n = f.n;
     // Values are stepped from the start of the aligned column group holding x, so that a
     // pixel's value depends only on its position, not on where clipping starts the span.
@@ -200,7 +277,15 @@ void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fr
     const float* colorWeight = s.perspectiveColor ? w : nullptr;
 
     float r[kSpanMax], g[kSpanMax], b[kSpanMax], a[kSpanMax];
-    if (!(p.textured && !p.modulate)) { // a texel that replaces the colour needs none
+    f.white = false;
+    const Plane& rhw = s.planes[kRhw];
+    const double rhwTerms = std::fabs(rhw.value) + std::fabs(rhw.dx * px) + std::fabs(rhw.dy * py);
+    if (p.textured && !p.modulate) {
+        // A texel that replaces the colour needs none.
+    } else if (constantonspan(s, base(kRhw), step(kRhw), rhwTerms, offset, n)) {
+        std::fill(f.color, f.color + n, s.packedColor);
+        f.white = s.packedColor == 0xFFFFFFFFu;
+    } else {
         fillattribute(base(kR), step(kR), offset, colorWeight, n, r);
         fillattribute(base(kG), step(kG), offset, colorWeight, n, g);
         fillattribute(base(kB), step(kB), offset, colorWeight, n, b);
@@ -233,5 +318,11 @@ void interpolatespan(const TriangleSetup& s, const Pipeline& p, int x, int y, Fr
         }
     }
 }
+
+} // namespace
+
+RASTER_SPAN_BUILDS(void, interpolatespan,
+                   (const TriangleSetup& s, const Pipeline& p, int x, int y, Fragments& f),
+                   (s, p, x, y, f))
 
 } // namespace raster

@@ -35,6 +35,13 @@ struct TriangleSetup {
     bool perspectiveColor = false;   // colour planes hold colour * rhw
     bool perspectiveTexture = false; // u and v planes hold u * rhw, v * rhw
     SampleFn sample = nullptr;       // the texture routine (min or mag) chosen for the triangle
+    // The diffuse colour is the same at the three vertices: packedColor is what every pixel
+    // gets, exactly so without perspective. With it, a pixel's interpolated channels differ from
+    // the vertices' by rounding only, and packedColor stands for them on spans whose bound on
+    // that relative error (see interpolatespan) stays below colorTolerance.
+    bool constantColor = false;
+    uint32_t packedColor = 0;
+    double colorTolerance = 0;
 };
 
 // True when the vertex's position is finite and within kMaxCoordinate and its z and rhw are
@@ -47,9 +54,27 @@ bool usablevertex(const Vertex&);
 bool setuptriangle(const Pipeline&, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                    TriangleSetup&);
 
-// The pixels [left, right] of row y that the triangle covers, within [clipLeft, clipRight).
-// False when there are none.
-bool spanextent(const TriangleSetup&, int y, int clipLeft, int clipRight, int& left, int& right);
+// Walks the rows of a triangle from the top down, giving each row's span. Each edge bounds the
+// columns x with c + a * x >= 0 (c growing by a fixed step a row): the bound is floor(c / |a|)
+// (negated for a left bound), kept as quotient and remainder and stepped without dividing.
+struct RowWalker {
+    struct Bound {
+        int64_t quotient = 0,
+                remainder = 0; // floor(c / divisor), and what is left, 0 <= it < divisor
+        int64_t stepQuotient = 0, stepRemainder = 0; // the same for a row's step of c
+        int64_t divisor = 0;                         // |a|; 0: the edge runs along the rows
+        int64_t c = 0, step = 0;                     // for an edge along the rows
+        bool left = false;                           // a > 0: a bound from the left
+    };
+    Bound bounds[3];
+};
+
+// The walker at row y.
+void startrows(const TriangleSetup&, int y, RowWalker&);
+
+// The pixels [left, right] of the walker's row that the triangle covers, within
+// [clipLeft, clipRight) (false when there are none), and the walker moved to the next row.
+bool nextrow(RowWalker&, int clipLeft, int clipRight, int& left, int& right);
 
 // Fills f's colour, specular, texture coordinates and depth as the pipeline uses them, for
 // the f.n pixels from (x, y) on, which lie in one aligned group of kSpanMax columns.

@@ -1,11 +1,13 @@
 #include "platform/raster/texture.h"
 
 #include "platform/raster/fragment.h"
+#include "platform/raster/spanloop.h"
 
 #include <emmintrin.h>
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace raster {
 
@@ -52,13 +54,13 @@ inline bool poweroftwo(int size) {
 
 // Calls fn(wrap) with the wrap of an integer texel index onto [0, size): a mask for a power of
 // two, a remainder otherwise; chosen once per call so that each loop has a single form.
-template <class Fn> void withwrap(int size, Fn&& fn) {
+template <class Fn> RASTER_SPAN_STEP void withwrap(int size, Fn&& fn) {
     if (poweroftwo(size)) {
         const int mask = size - 1;
-        fn([mask](int k) { return k & mask; });
+        fn([mask](int k) __attribute__((always_inline)) { return k & mask; });
         return;
     }
-    fn([size](int k) {
+    fn([size](int k) __attribute__((always_inline)) {
         const int m = k % size;
         return m < 0 ? m + size : m;
     });
@@ -85,7 +87,7 @@ struct Taps {
     int first[kSpanMax], second[kSpanMax], weight[kSpanMax];
 };
 
-void lineartaps(const float* u, int n, int size, Address address, Taps& taps) {
+RASTER_SPAN_BODY void lineartapsbody(const float* u, int n, int size, Address address, Taps& taps) {
     const float fsize = float(size);
     if (address == Address::Clamp) {
         const float top = float(size - 1);
@@ -98,22 +100,20 @@ void lineartaps(const float* u, int n, int size, Address address, Taps& taps) {
         }
         return;
     }
-    withwrap(size, [&](auto wrap) {
-        for (int i = 0; i < n; ++i) {
-            const float t = inrange(u[i] * fsize - 0.5f);
-            const int k = floorint(t);
-            taps.first[i] = wrap(k);
-            taps.second[i] = wrap(k + 1);
-            taps.weight[i] = int((t - float(k)) * 256.0f);
-        }
-    });
+    withwrap(
+        size, [&](auto wrap) __attribute__((always_inline)) {
+            for (int i = 0; i < n; ++i) {
+                const float t = inrange(u[i] * fsize - 0.5f);
+                const int k = floorint(t);
+                taps.first[i] = wrap(k);
+                taps.second[i] = wrap(k + 1);
+                taps.weight[i] = int((t - float(k)) * 256.0f);
+            }
+        });
 }
 
-template <Format F> inline uint32_t texel(const Sampler& s, int x, int y) {
-    using T = PixelTraits<F>;
-    return T::toargb(T::load(s.texels + ptrdiff_t(y) * s.pitch + ptrdiff_t(x) * T::bytes),
-                     s.palette);
-}
+RASTER_SPAN_BUILDS(void, lineartaps, (const float* u, int n, int size, Address address, Taps& taps),
+                   (u, n, size, address, taps))
 
 // Two colours' channels as 16-bit lanes, paired per channel: (a.b, b.b, a.g, b.g, ...).
 inline __m128i channelpairs(uint32_t a, uint32_t b) {
@@ -141,29 +141,192 @@ inline uint32_t bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11,
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
+// The colours of a 16-bit format's raw values as two tables, one per byte. Every bit of a
+// widened channel copies one raw bit (and a missing alpha is 0xFF in both), so a value's colour
+// is the OR of its two bytes' entries.
+struct WordColors {
+    uint32_t low[256], high[256];
+};
+
+template <Format F> const WordColors& wordcolors() {
+    using T = PixelTraits<F>;
+    static const WordColors table = [] {
+        WordColors t;
+        for (uint32_t k = 0; k < 256; ++k) {
+            t.low[k] = T::toargb(k, nullptr);
+            t.high[k] = T::toargb(k << 8, nullptr);
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <Format F> constexpr bool kWordFormat = F != Format::P8&& PixelTraits<F>::bytes == 2;
+
+// Reads texels of one format as 0xAARRGGBB.
+template <Format F> struct TexelReader {
+    const Sampler& s;
+    const WordColors* words = kWordFormat<F> ? &wordcolors<F>() : nullptr;
+
+    uint32_t operator()(int x, int y) const {
+        using T = PixelTraits<F>;
+        const uint8_t* at = s.texels + ptrdiff_t(y) * s.pitch + ptrdiff_t(x) * T::bytes;
+        if constexpr (kWordFormat<F>) return words->low[at[0]] | words->high[at[1]];
+        return T::toargb(T::load(at), s.palette);
+    }
+};
+
+// Per 16-bit lane, a * wa + b * wb for 8-bit a and b and wa + wb = 256: at most 255 * 256, so
+// the products and their sum are exact in unsigned 16 bits.
+inline __m128i weighted(__m128i a, __m128i wa, __m128i b, __m128i wb) {
+    return _mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb));
+}
+
+// Four 32-bit weights w as 16-bit lanes, each repeated for the four channels of its pixel:
+// (w0 x4, w1 x4) in low, (w2 x4, w3 x4) in high.
+inline void channelweights(__m128i w, __m128i& low, __m128i& high) {
+    const __m128i words = _mm_packs_epi32(w, w);            // w0 w1 w2 w3 w0 w1 w2 w3
+    const __m128i pairs = _mm_unpacklo_epi16(words, words); // w0 w0 w1 w1 w2 w2 w3 w3
+    low = _mm_unpacklo_epi32(pairs, pairs);
+    high = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// One pixel's rows blended down: (top, bottom) halves paired per channel times (256 - w, w),
+// rounded, as bilinear's second step.
+inline __m128i blenddown(__m128i topHalf, __m128i bottomHalf, __m128i weightPair) {
+    const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(topHalf, bottomHalf), weightPair);
+    return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 14)), 15);
+}
+
+// Two pixels' (8 lanes: 4 channels each) across blends halved, blended down with the pixels'
+// weight pairs; the two results as 4 x 32-bit channels each.
+inline void blendtwo(__m128i topHalf, __m128i bottomHalf, __m128i weightPairs, int first,
+                     __m128i& a, __m128i& b) {
+    const __m128i wa =
+        first == 0 ? _mm_shuffle_epi32(weightPairs, 0x00) : _mm_shuffle_epi32(weightPairs, 0xAA);
+    const __m128i wb =
+        first == 0 ? _mm_shuffle_epi32(weightPairs, 0x55) : _mm_shuffle_epi32(weightPairs, 0xFF);
+    a = blenddown(topHalf, bottomHalf, wa);
+    b = blenddown(_mm_unpackhi_epi64(topHalf, topHalf), _mm_unpackhi_epi64(bottomHalf, bottomHalf),
+                  wb);
+}
+
+// bilinear for four pixels at once, to the same values: the across blends are exact in 16-bit
+// lanes, halved, and blended down in 32 bits.
+inline __m128i bilinear4(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i wx,
+                         __m128i wy) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    __m128i wxLow, wxHigh;
+    channelweights(wx, wxLow, wxHigh);
+    const __m128i invLow = _mm_sub_epi16(full, wxLow), invHigh = _mm_sub_epi16(full, wxHigh);
+    auto across = [&](__m128i left, __m128i right, bool high) {
+        const __m128i l = high ? _mm_unpackhi_epi8(left, zero) : _mm_unpacklo_epi8(left, zero);
+        const __m128i r = high ? _mm_unpackhi_epi8(right, zero) : _mm_unpacklo_epi8(right, zero);
+        return _mm_srli_epi16(weighted(l, high ? invHigh : invLow, r, high ? wxHigh : wxLow), 1);
+    };
+    // (256 - wy) in the low 16 bits of each pixel's 32-bit lane, wy in the high ones.
+    const __m128i weightPairs =
+        _mm_or_si128(_mm_slli_epi32(wy, 16), _mm_sub_epi32(_mm_set1_epi32(256), wy));
+    __m128i p0, p1, p2, p3;
+    blendtwo(across(c00, c10, false), across(c01, c11, false), weightPairs, 0, p0, p1);
+    blendtwo(across(c00, c10, true), across(c01, c11, true), weightPairs, 2, p2, p3);
+    return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
+
 template <Format F>
 void samplenearest(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    const TexelReader<F> texel{s};
     int x[kSpanMax], y[kSpanMax];
     for (int start = 0; start < n; start += kSpanMax) {
         const int count = n - start < kSpanMax ? n - start : kSpanMax;
         nearestindices(u + start, count, s.width, s.addressU, x);
         nearestindices(v + start, count, s.height, s.addressV, y);
         for (int i = 0; i < count; ++i)
-            out[start + i] = texel<F>(s, x[i], y[i]);
+            out[start + i] = texel(x[i], y[i]);
+    }
+}
+
+template <Format F> constexpr bool kQuadFormat = PixelTraits<F>::bytes == 4;
+
+// Four 32-bit texels' raw values as colours (0xAARRGGBB), as TexelReader gives them.
+template <Format F> inline __m128i quadcolors(__m128i raw) {
+    static_assert(F == Format::XRGB8888 || F == Format::ARGB8888);
+    if constexpr (F == Format::XRGB8888) return _mm_or_si128(raw, _mm_set1_epi32(int(0xFF000000u)));
+    return raw;
+}
+
+// The two texels (x0, y) and (x1, y) of a 32-bit texture as raw values in the low 64 bits, one
+// load where they lie side by side.
+inline __m128i rawpair(const Sampler& s, int x0, int x1, int y) {
+    const uint8_t* row = s.texels + ptrdiff_t(y) * s.pitch;
+    if (x1 == x0 + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * x0));
+    uint32_t a, b;
+    std::memcpy(&a, row + 4 * ptrdiff_t(x0), 4);
+    std::memcpy(&b, row + 4 * ptrdiff_t(x1), 4);
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b)));
+}
+
+// The left and right texels of one row for four pixels, from their pairs p0..p3 (left in the
+// low 32 bits of each).
+inline void splitpairs(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i& left,
+                       __m128i& right) {
+    const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1));
+    const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(p2, p3));
+    left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// The four corner texels of pixels i..i+3 as colours: c[0] top left, c[1] top right, c[2]
+// bottom left, c[3] bottom right, one pixel a lane.
+template <Format F>
+inline void cornertexels(const Sampler& s, const TexelReader<F>& texel, const Taps& x,
+                         const Taps& y, int i, __m128i c[4]) {
+    if constexpr (kQuadFormat<F>) {
+        __m128i top[4], bottom[4];
+        for (int k = 0; k < 4; ++k) {
+            top[k] = rawpair(s, x.first[i + k], x.second[i + k], y.first[i + k]);
+            bottom[k] = rawpair(s, x.first[i + k], x.second[i + k], y.second[i + k]);
+        }
+        splitpairs(top[0], top[1], top[2], top[3], c[0], c[1]);
+        splitpairs(bottom[0], bottom[1], bottom[2], bottom[3], c[2], c[3]);
+        for (int k = 0; k < 4; ++k)
+            c[k] = quadcolors<F>(c[k]);
+    } else {
+        auto corner = [&](const int* xs, const int* ys) {
+            return _mm_setr_epi32(int(texel(xs[i], ys[i])), int(texel(xs[i + 1], ys[i + 1])),
+                                  int(texel(xs[i + 2], ys[i + 2])),
+                                  int(texel(xs[i + 3], ys[i + 3])));
+        };
+        c[0] = corner(x.first, y.first);
+        c[1] = corner(x.second, y.first);
+        c[2] = corner(x.first, y.second);
+        c[3] = corner(x.second, y.second);
     }
 }
 
 template <Format F>
 void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    const TexelReader<F> texel{s};
     Taps x, y;
     for (int start = 0; start < n; start += kSpanMax) {
         const int count = n - start < kSpanMax ? n - start : kSpanMax;
         lineartaps(u + start, count, s.width, s.addressU, x);
         lineartaps(v + start, count, s.height, s.addressV, y);
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            __m128i c[4];
+            cornertexels<F>(s, texel, x, y, i, c);
+            auto load = [](const void* p) {
+                return _mm_loadu_si128(static_cast<const __m128i*>(p));
+            };
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out + start + i),
+                bilinear4(c[0], c[1], c[2], c[3], load(x.weight + i), load(y.weight + i)));
+        }
+        for (; i < count; ++i) {
             const int x0 = x.first[i], x1 = x.second[i], y0 = y.first[i], y1 = y.second[i];
-            out[start + i] = bilinear(texel<F>(s, x0, y0), texel<F>(s, x1, y0), texel<F>(s, x0, y1),
-                                      texel<F>(s, x1, y1), x.weight[i], y.weight[i]);
+            out[start + i] = bilinear(texel(x0, y0), texel(x1, y0), texel(x0, y1), texel(x1, y1),
+                                      x.weight[i], y.weight[i]);
         }
     }
 }
@@ -176,6 +339,31 @@ SampleFn selectsampler(Format format, Filter filter) {
         fn = filter == Filter::Linear ? samplelinear<tag.value> : samplenearest<tag.value>;
     });
     return fn;
+}
+
+bool expandable(Format format) {
+    return bytesperpixel(format) != 4 && format != Format::Unknown;
+}
+
+bool expandtexture(const Texture& texture, std::vector<uint32_t>& texels, Texture& expanded) {
+    State state;
+    state.texture = &texture;
+    Sampler s;
+    if (!makesampler(state, s)) return false;
+    texels.resize(size_t(s.width) * size_t(s.height));
+    withformat(texture.format, [&](auto tag) {
+        const TexelReader<tag.value> texel{s};
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                texels[size_t(y) * size_t(s.width) + size_t(x)] = texel(x, y);
+    });
+    expanded = {reinterpret_cast<const uint8_t*>(texels.data()),
+                s.width,
+                s.height,
+                s.width * 4,
+                Format::ARGB8888,
+                nullptr};
+    return true;
 }
 
 } // namespace raster

@@ -5,6 +5,7 @@
 #include "platform/raster/raster.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace raster {
 
@@ -26,5 +27,15 @@ bool makesampler(const State&, Sampler&);
 
 // The sampling routine for a texel format and filter; null for Unknown.
 SampleFn selectsampler(Format, Filter);
+
+// Whether a texture of the format reads faster once expanded (its texels are widened or looked
+// up in a palette on every read).
+bool expandable(Format);
+
+// Writes texture's texels into texels (resized to width * height) as ARGB8888, each the colour
+// the samplers read for it, and describes that copy in expanded: sampling the copy gives the
+// same colours as sampling texture. False, with nothing written, for a texture that
+// makesampler would refuse.
+bool expandtexture(const Texture& texture, std::vector<uint32_t>& texels, Texture& expanded);
 
 } // namespace raster

@@ -12,9 +12,11 @@ namespace {
 // that never cross a multiple of kSpanMax columns.
 template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& s) {
     Fragments f;
+    RowWalker rows;
+    startrows(s, s.top, rows);
     for (int y = s.top; y <= s.bottom; ++y) {
         int left, right;
-        if (!spanextent(s, y, p.clipLeft, p.clipRight, left, right)) continue;
+        if (!nextrow(rows, p.clipLeft, p.clipRight, left, right)) continue;
         for (int x = left, next; x <= right; x = next) {
             next = (x & ~(kSpanMax - 1)) + kSpanMax;
             f.n = std::min(next, right + 1) - x;

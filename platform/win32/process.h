@@ -3,7 +3,9 @@
 
 #include <string>
 
-// The folder of the running executable, without a trailing slash ("." if it cannot be told).
+// The folder of the running executable, without a trailing slash. When it cannot be told, the
+// program ends at the first call with one line on standard error and status 1: its files are
+// never looked for in the current folder.
 std::string programfolder();
 // programfolder() + "/" + name.
 std::string programfile(const std::string& name);

@@ -5,6 +5,14 @@
 #include "platform/win32/hresults.h"
 #include "platform/win32/unknown.h"
 
+// A test's watch on releases: told of every Release made from outside another object's
+// teardown (the releases a program makes itself), with the object (its most-derived address)
+// and the references left. Null, as it always is in the programs, watches nothing.
+using ReleaseWatch = void (*)(const void* object, ULONG left);
+inline ReleaseWatch releaseWatch = nullptr;
+// How many objects are being torn down on this thread: their own releases are not watched.
+inline thread_local int teardownDepth = 0;
+
 // Implements AddRef and Release for an object seen through one or more interfaces (each derived
 // from IUnknown; one count serves them all). The object starts with one reference (its creator's)
 // and deletes itself when the last one goes.
@@ -13,7 +21,12 @@ template <class... Interfaces> class RefCounted : public Interfaces... {
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (releaseWatch && teardownDepth == 0) releaseWatch(dynamic_cast<const void*>(this), left);
+        if (left == 0) {
+            ++teardownDepth;
+            delete this;
+            --teardownDepth;
+        }
         return left;
     }
 

@@ -262,6 +262,10 @@ void buildscene() {
     p.tigerWorld = matrixmultiply(place, p.tigerWorld);
 }
 
+ViewerPose viewerpose() {
+    return {p.position, p.viewer.rotation};
+}
+
 void shutdown() {
     releasetextures();
     // The cursor shown, the keyboard unacquired and released, then the DirectX objects, d3d

@@ -3,6 +3,8 @@
 // D, U, R, L, W, Q move and turn the viewer by fixed steps per frame; Escape ends the program.
 #pragma once
 
+#include "platform/direct3d/d3dtypes.h"
+
 namespace tigerroom {
 
 // The program: start-up (window, full-screen display, keyboard, device, scene, textures), then
@@ -16,5 +18,13 @@ void buildscene();
 // Releases the textures, shows the cursor, lets the keyboard go and releases every DirectX
 // object in the program's order. A failing release raises RuntimeError.
 void shutdown();
+
+// Where the viewer stands and how it is turned (its accumulated rotation), as the last frame
+// left them: what the movement keys change.
+struct ViewerPose {
+    D3DVECTOR position;
+    D3DMATRIX rotation;
+};
+ViewerPose viewerpose();
 
 } // namespace tigerroom

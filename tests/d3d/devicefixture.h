@@ -24,10 +24,12 @@ inline DDPIXELFORMAT xrgb8888() {
 class DeviceTest : public ::testing::Test {
   protected:
     static constexpr int kWidth = 64, kHeight = 48;
+    int threads = 0; // the host's thread setting (0: not set)
 
     void SetUp() override {
         host::Settings settings;
         settings.headless = true;
+        settings.threads = threads;
         host::startwith("test_d3d", settings, host::builtinprofile(), {});
         ASSERT_EQ(DirectDrawCreate(nullptr, dd.put(), nullptr), DD_OK);
         ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw4, dd4.putvoid()), DD_OK);

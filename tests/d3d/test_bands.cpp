@@ -370,6 +370,97 @@ TEST_F(BandDeviceTest, HardwareClassDeviceDrawsWhatSoftwareDeviceDraws) {
               kSceneWidth * kSceneHeight / 2);
 }
 
+// A clear between two draws of one scene comes between them on either device: what the first
+// draw wrote inside the cleared rectangle is gone, the second draw is depth-tested against the
+// cleared depth there and against the first draw's elsewhere.
+TEST_F(BandDeviceTest, ClearInsideASceneComesBetweenItsDraws) {
+    auto quad = [](float left, float top, float right, float bottom, float z, D3DCOLOR c) {
+        return std::vector<D3DTLVERTEX>{tl(left, top, z, c), tl(right, top, z, c),
+                                        tl(left, bottom, z, c), tl(right, bottom, z, c)};
+    };
+    std::vector<uint32_t> pictures[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        makescenedevice(hardware == 1);
+        D3DRECT all{0, 0, kSceneWidth, kSceneHeight}, inner{10, 10, 100, 100};
+        ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+        std::vector<D3DTLVERTEX> white = quad(0, 0, kSceneWidth, kSceneHeight, 0.5f, 0xFFFFFFFF);
+        std::vector<D3DTLVERTEX> red = quad(50, 50, 150, 150, 0.9f, 0xFFFF0000);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, white.data(), 4, 0),
+                  D3D_OK);
+        ASSERT_EQ(viewport->Clear2(1, &inner, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000080, 1, 0),
+                  D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, red.data(), 4, 0),
+                  D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
+        EXPECT_EQ(pixel(20, 20), 0x000080u) << "the clear after the white quad";
+        EXPECT_EQ(pixel(60, 60), 0xFF0000u) << "red passes the cleared depth";
+        EXPECT_EQ(pixel(120, 120), 0xFFFFFFu) << "red lies behind the white quad here";
+        for (int y = 0; y < kSceneHeight; ++y)
+            for (int x = 0; x < kSceneWidth; ++x)
+                pictures[hardware].push_back(pixel(x, y));
+        releasedevice();
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+// DirectDraw work on the surfaces inside a scene comes after the draws before it on either
+// device: a texture filled after a draw that reads it, and released, leaves that draw as it was;
+// a fill of the target lies over the draws before it and under the draws after it.
+TEST_F(BandDeviceTest, SurfaceWorkInsideASceneComesAfterItsDraws) {
+    auto quad = [](float left, float right, float z, D3DCOLOR c) {
+        return std::vector<D3DTLVERTEX>{tl(left, 0, z, c, 0, 0), tl(right, 0, z, c, 4, 0),
+                                        tl(left, kSceneHeight, z, c, 0, 4),
+                                        tl(right, kSceneHeight, z, c, 4, 4)};
+    };
+    auto fill = [](IDirectDrawSurface4* s, RECT* r, DWORD colour) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = colour;
+        return s->Blt(r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    };
+    std::vector<uint32_t> pictures[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        makescenedevice(hardware == 1);
+        D3DRECT all{0, 0, kSceneWidth, kSceneHeight};
+        ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+        ComPtr<IDirect3DTexture2> texture = scenetexture();
+        const std::vector<D3DTLVERTEX> textured = quad(0, 200, 0.5f, 0xFFFFFFFF);
+        const std::vector<D3DTLVERTEX> green = quad(100, kSceneWidth, 0.2f, 0xFF00FF00);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX,
+                                        const_cast<D3DTLVERTEX*>(textured.data()), 4, 0),
+                  D3D_OK);
+        ComPtr<IDirectDrawSurface4> texels;
+        ASSERT_EQ(texture->QueryInterface(IID_IDirectDrawSurface4, texels.putvoid()), D3D_OK);
+        ASSERT_EQ(fill(texels.get(), nullptr, 0xFFFF00FF), DD_OK);
+        ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+        texels = nullptr;
+        texture = nullptr; // the last reference: the texture's memory is freed
+        RECT band{0, 100, kSceneWidth, 140};
+        ASSERT_EQ(fill(target.get(), &band, 0x0000FF), DD_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX,
+                                        const_cast<D3DTLVERTEX*>(green.data()), 4, 0),
+                  D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<uint32_t> original = scenetexels();
+        bool texelsShow = false;
+        for (uint32_t t : original)
+            texelsShow |= pixel(50, 50) == (t & 0xFFFFFF);
+        EXPECT_TRUE(texelsShow) << "the texture as it was when drawn";
+        EXPECT_EQ(pixel(50, 120), 0x0000FFu) << "the fill over the textured quad";
+        EXPECT_EQ(pixel(150, 120), 0x00FF00u) << "the green quad over the fill";
+        EXPECT_EQ(pixel(250, 50), 0x00FF00u);
+        for (int y = 0; y < kSceneHeight; ++y)
+            for (int x = 0; x < kSceneWidth; ++x)
+                pictures[hardware].push_back(pixel(x, y));
+        releasedevice();
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 // Hardware-class devices created, drawn with and released over and over leave no threads behind.
 TEST_F(BandDeviceTest, RepeatedHardwareDevicesLeaveNoThreads) {
     const int before = threadcount();
@@ -382,3 +473,33 @@ TEST_F(BandDeviceTest, RepeatedHardwareDevicesLeaveNoThreads) {
         ASSERT_EQ(settledthreadcount(before), before) << "round " << round;
     }
 }
+
+namespace {
+
+// The same scene with the thread setting given.
+class ThreadSettingTest : public BandDeviceTest, public ::testing::WithParamInterface<int> {
+  protected:
+    ThreadSettingTest() { threads = GetParam(); }
+};
+
+} // namespace
+
+// With the setting, both devices draw on that many threads (the caller and threads - 1 workers,
+// none for 1) and give the same pixels and depths.
+TEST_P(ThreadSettingTest, BothDevicesDrawOnTheSettingsThreads) {
+    const int before = threadcount();
+    const int withWorkers = before + GetParam() - 1;
+    std::vector<uint32_t> pixels[2];
+    std::vector<uint16_t> depths[2];
+    for (int hardware = 0; hardware < 2; ++hardware) {
+        makescenedevice(hardware == 1);
+        drawdevicescene(pixels[hardware], depths[hardware]);
+        EXPECT_EQ(settledthreadcount(withWorkers), withWorkers) << "hardware " << hardware;
+        releasedevice();
+        EXPECT_EQ(settledthreadcount(before), before);
+    }
+    EXPECT_TRUE(pixels[0] == pixels[1]);
+    EXPECT_TRUE(depths[0] == depths[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadSettingTest, ::testing::Values(1, 2, 5));

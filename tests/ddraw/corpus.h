@@ -1,6 +1,8 @@
 // The BMP corpus: its files by folder and their reference renderings.
 #pragma once
 
+#include "corpusfolder.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,7 +14,7 @@ struct CorpusFile {
 };
 
 inline std::string corpusdir() {
-    return std::string(DEMO3D_CORPUS_DIR) + "/bmp/";
+    return corpusroot() + "/bmp/";
 }
 
 // The files listed in REFERENCE.tsv (first column), with their PNG references ("a | b" lists

@@ -21,6 +21,10 @@ enum class Outcome { Refused, Matches, Differs, NoReference };
 
 class BmpCorpusTest : public DirectDrawTest {
   protected:
+    void SetUp() override {
+        SKIP_WITHOUT_CORPUS("bmp");
+        DirectDrawTest::SetUp();
+    }
     // The bitmap at corpus path as 0xAARRGGBB pixels, through LoadImageA and BitBlt onto an
     // XRGB8888 surface; false when LoadImageA refuses it.
     bool decode(const std::string& path, PngPicture& picture) {

@@ -1,6 +1,7 @@
 // GDI over bitmaps we write ourselves: BITMAP records, colour tables, BitBlt and StretchBlt onto
 // 16-bit, 32-bit and palettised surfaces, and handles that are not what they should be.
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
 #include "tests/ddraw/corpus.h"
 #include "tests/ddraw/fixture.h"
 #include "tools/bmpgen/bmpwriter.h"
@@ -44,6 +45,50 @@ RgbImage smallrgb() {
     return image;
 }
 
+void putle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A run-length bitmap (compression 1 = 8 bits, 2 = 4 bits) of the declared size with a black
+// and white colour table and the given data.
+std::vector<uint8_t> runlengthfile(int width, int height, int compression,
+                                   const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> file = {'B', 'M'};
+    const uint32_t offset = 14 + 40 + 2 * 4;
+    putle(file, offset + uint32_t(data.size()), 4);
+    putle(file, 0, 4);
+    putle(file, offset, 4);
+    putle(file, 40, 4);
+    putle(file, uint32_t(width), 4);
+    putle(file, uint32_t(height), 4);
+    putle(file, 1, 2);
+    putle(file, compression == 1 ? 8 : 4, 2);
+    putle(file, uint32_t(compression), 4);
+    putle(file, uint32_t(data.size()), 4);
+    putle(file, 0, 4);
+    putle(file, 0, 4);
+    putle(file, 2, 4);
+    putle(file, 0, 4);
+    putle(file, 0, 4);        // black
+    putle(file, 0xFFFFFF, 4); // white
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+// Every row of width pixels as runs of at most 255 of index 1, ended by an end of line; an end
+// of bitmap after the last row.
+std::vector<uint8_t> solidrows(int width, int height) {
+    std::vector<uint8_t> data;
+    for (int y = 0; y < height; ++y) {
+        for (int left = width; left > 0; left -= 255)
+            data.insert(data.end(), {uint8_t(std::min(left, 255)), 1});
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return data;
+}
+
 HBITMAP load(const std::string& path) {
     return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
                                            LR_LOADFROMFILE | LR_CREATEDIBSECTION));
@@ -74,6 +119,7 @@ class GdiTest : public DirectDrawTest {
 };
 
 TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
+    SKIP_WITHOUT_CORPUS("bmp");
     struct Case {
         const char* file;
         int width, height, bits, widthBytes;
@@ -101,7 +147,108 @@ TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
     }
 }
 
+// Row sizes of the widest pictures the loader accepts (2^26 pixels), where width x depth passes
+// 2^31: a record stands in for a 256 MiB file.
+TEST_F(GdiTest, GetObjectRowSizesOfTheWidestBitmaps) {
+    struct Case {
+        int width, bits;
+        LONG widthBytes;
+    } cases[] = {
+        {1 << 26, 32, 1 << 28},
+        {1 << 26, 24, 3 << 26},
+        {(1 << 26) - 1, 32, (1 << 28) - 4},
+        {(1 << 26) + 1, 24, (3 << 26) + 4},
+    };
+    for (const Case& c : cases) {
+        auto record = std::make_unique<gdi::Bitmap>();
+        record->width = c.width;
+        record->height = 1;
+        record->bitsPerPixel = c.bits;
+        HGDIOBJ bitmap = gdi::addbitmap(std::move(record));
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24) << c.width << " x " << c.bits;
+        EXPECT_EQ(info.bmWidth, c.width);
+        EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.width << " x " << c.bits;
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+}
+
+// A run-length bitmap whose data could not fill the picture it declares is refused before it is
+// decoded (a 120-byte file would otherwise take 64 MiB); real run-length pictures load.
+TEST_F(GdiTest, RunLengthBitmapsTooSmallForTheirSizeAreRefused) {
+    struct Case {
+        const char* name;
+        int width, height, compression;
+        std::vector<uint8_t> data;
+        bool loads;
+    } cases[] = {
+        {"4-bit, 8192 x 8192 from 58 bytes", 8192, 8192, 2, std::vector<uint8_t>(56, 0x11), false},
+        {"8-bit, 8192 x 8192 ended at once", 8192, 8192, 1, {0, 1}, false},
+        {"8-bit, 4096 x 4096 in solid rows", 4096, 4096, 1, solidrows(4096, 4096), true},
+        {"8-bit, 1000 x 3 in solid rows", 1000, 3, 1, solidrows(1000, 3), true},
+        {"4-bit, 4 x 2", 4, 2, 2, {4, 0x10, 0, 0, 4, 0x01, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            writefile("demo3d_rle.bmp", runlengthfile(c.width, c.height, c.compression, c.data));
+        testing::internal::CaptureStderr();
+        HBITMAP bitmap = load(path);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (!c.loads) {
+            EXPECT_EQ(bitmap, nullptr);
+            EXPECT_NE(errors.find(path + ": its run-length data"), std::string::npos) << errors;
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr) << errors;
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24);
+        EXPECT_EQ(info.bmWidth, c.width);
+        EXPECT_EQ(info.bmHeight, c.height);
+        EXPECT_TRUE(DeleteObject(bitmap));
+    }
+}
+
+// A file that ends inside the header it declares is refused: the decoder would read the rest as
+// zeros, and a few bytes could declare a picture of 2^26 pixels.
+TEST_F(GdiTest, BitmapsCutInsideTheirHeaderAreRefused) {
+    const std::vector<uint8_t> whole = encodeindexed(smallindexed());
+    auto cut = [&](size_t bytes) {
+        return std::vector<uint8_t>(whole.begin(), whole.begin() + long(bytes));
+    };
+    // 31 bytes: 256895 x 256 at 4 bits, its compression field cut off.
+    const std::vector<uint8_t> wide = {0x42, 0x4d, 0xe6, 0xf1, 0xce, 0xdd, 0, 0,    0,    3, 0,
+                                       0,    0,    0,    0x28, 0,    0,    0, 0x7f, 0xeb, 3, 0,
+                                       0,    1,    0,    0,    0x32, 0,    4, 0,    2};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"whole", whole, true},
+        {"cut before the compression", cut(30), false},
+        {"cut one byte short of the header", cut(53), false},
+        {"a wide picture in 31 bytes", wide, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writefile("demo3d_cut.bmp", c.bytes);
+        testing::internal::CaptureStderr();
+        HBITMAP bitmap = load(path);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bitmap != nullptr, c.loads) << errors;
+        if (bitmap) {
+            EXPECT_TRUE(DeleteObject(bitmap));
+        } else {
+            EXPECT_NE(errors.find(path + ": the file is too short for its header"),
+                      std::string::npos)
+                << errors;
+        }
+    }
+}
+
 TEST_F(GdiTest, ColourTableOfTheSelectedBitmap) {
+    SKIP_WITHOUT_CORPUS("bmp");
     HBITMAP bitmap = load(writefile("demo3d_small8.bmp", encodeindexed(smallindexed())));
     ASSERT_NE(bitmap, nullptr);
     HDC memory = CreateCompatibleDC(nullptr);
@@ -206,6 +353,7 @@ TEST_F(GdiTest, StretchBltSamplesTheNearestPixel) {
 }
 
 TEST_F(GdiTest, BadHandlesAndFilesFailWithoutHarm) {
+    SKIP_WITHOUT_CORPUS("bmp");
     const auto junkdc = reinterpret_cast<HDC>(uintptr_t(0x1234567));
     const auto junkobject = reinterpret_cast<HGDIOBJ>(uintptr_t(0x7654321));
     BITMAP info{};

@@ -1,5 +1,6 @@
 #include "hosttesting.h"
 #include "platform/host/capture.h"
+#include "platform/host/display.h"
 #include "platform/host/user32.h"
 
 #include <png.h>
@@ -122,6 +123,45 @@ TEST(HeadlessScript, WindowEventsWaitForAShownWindow) {
     host::clientsize(window, w, h);
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 200);
+}
+
+// The display's key events as the real window delivers them: a key pressed and released between
+// two keyboard reads reads as down once, then as up.
+TEST(DisplayKeys, KeyDownSinceTheLastReadShowsInTheNextSnapshot) {
+    startheadless("");
+    auto keyevent = [](host::display::Event::Kind kind, int key) {
+        host::display::Event e;
+        e.kind = kind;
+        e.key = key;
+        host::takedisplayevent(e);
+    };
+    keyevent(host::display::Event::KeyDown, dikEscape);
+    keyevent(host::display::Event::KeyUp, dikEscape);
+    keyevent(host::display::Event::KeyDown, dikA);
+    keyevent(host::display::Event::KeyUp, dikA);
+    uint8_t keys[256];
+    host::heldkeys(keys);
+    EXPECT_FALSE(keys[dikEscape] & 0x80) << "a peek shows only what is held";
+    host::keyboardstate(keys);
+    EXPECT_TRUE(keys[dikEscape] & 0x80) << "the tap between two reads is not lost";
+    EXPECT_TRUE(keys[dikA] & 0x80);
+    EXPECT_FALSE(keys[dikUp] & 0x80);
+    host::keyboardstate(keys);
+    EXPECT_FALSE(keys[dikEscape] & 0x80) << "up again from the read after";
+    EXPECT_FALSE(keys[dikA] & 0x80);
+
+    // A script tap keeps its meaning beside a real one: down until the next picture.
+    startheadless("at 1 tap UP\n");
+    HWND window = openwindow();
+    keyevent(host::display::Event::KeyDown, dikEscape);
+    host::keyboardstate(keys);
+    EXPECT_TRUE((keys[dikEscape] & keys[dikUp]) & 0x80);
+    host::keyboardstate(keys);
+    EXPECT_FALSE(keys[dikEscape] & 0x80);
+    EXPECT_TRUE(keys[dikUp] & 0x80) << "the script's tap lasts until the picture";
+    presentone(window);
+    host::keyboardstate(keys);
+    EXPECT_FALSE(keys[dikUp] & 0x80);
 }
 
 TEST(HeadlessWindow, SizesPositionsAndStates) {

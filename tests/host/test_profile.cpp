@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,13 +116,19 @@ TEST(Profile, BadLinesGiveFileAndLine) {
 
 TEST(Profile, FilesThatCannotBeReadAreNamed) {
     const std::string folder = std::filesystem::temp_directory_path().string();
+    // A FIFO with no writer would block an ordinary open forever; a sparse file past the limit.
+    const std::string fifo = folder + "/demo3d-profile-fifo-" + std::to_string(getpid());
+    const std::string huge = folder + "/demo3d-profile-huge-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    { std::ofstream(huge, std::ios::binary).put('#'); }
+    std::filesystem::resize_file(huge, host::maxTextFileBytes + 1);
     struct Case {
         std::string path, reason;
     };
     const Case cases[] = {
-        {folder, "it is a folder"},
-        {folder + "/no-such-demo3d.profile", "No such file"},
-        {"/dev/zero", "larger than 16 MiB"}, // endless: refused without filling the memory
+        {folder, "it is a folder"},          {folder + "/no-such-demo3d.profile", "No such file"},
+        {"/dev/zero", "not a regular file"}, // endless: refused without reading it
+        {fifo, "not a regular file"},        {huge, "larger than 16 MiB"},
     };
     for (const Case& c : cases) {
         std::string text, error;
@@ -127,6 +136,8 @@ TEST(Profile, FilesThatCannotBeReadAreNamed) {
         EXPECT_EQ(error.rfind(c.path + ": cannot be read: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(huge);
 }
 
 TEST(Profile, IncompleteMachineIsRefused) {

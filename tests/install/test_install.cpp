@@ -285,6 +285,14 @@ TEST(Package, ListsTheInstallationsFilesUnderUsr) {
     EXPECT_EQ(files, expectedfiles());
 }
 
+// The NEEDED entries of every file in the package's program folder, one a line, sorted.
+CommandRun neededlibraries() {
+    std::string folder = unpackedpackage() + "/usr/lib/demo3d";
+    return runcommand("for f in " + shellquoted(folder) +
+                      "/*; do objdump -p \"$f\" 2>/dev/null; done"
+                      " | awk '$1 == \"NEEDED\" { print $2 }' | sort -u");
+}
+
 TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
     std::string package = packagepath();
     ASSERT_FALSE(package.empty()) << "no package: run the install_stage test";
@@ -303,11 +311,10 @@ TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
         info.output.substr(dependsAt, info.output.find('\n', dependsAt + 1) - dependsAt + 1);
 
     // The packages that hold the shared libraries the unpacked programs and libMatrix.so need.
-    std::string folder = unpackedpackage() + "/usr/lib/demo3d";
+    CommandRun libraries = neededlibraries();
+    ASSERT_EQ(libraries.status, 0) << libraries.output;
     CommandRun owners = runcommand(
-        "for f in " + shellquoted(folder) +
-        "/*; do objdump -p \"$f\" 2>/dev/null; done"
-        " | awk '$1 == \"NEEDED\" { print $2 }' | sort -u"
+        "printf '%s' " + shellquoted(libraries.output) +
         " | while read so; do dpkg -S \"*/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$so\""
         " | head -n 1 | cut -d: -f1; done | sort -u");
     ASSERT_EQ(owners.status, 0) << owners.output;
@@ -327,6 +334,16 @@ TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
                       depends.find(" " + name + "\n") != std::string::npos;
         EXPECT_TRUE(listed) << name << " missing from " << depends;
     }
+}
+
+// The benchmark's peer importer stays out of everything shipped: the programs and libMatrix.so
+// read X files with the project's own reader only.
+TEST(Package, LinksNoPeerImporter) {
+    ASSERT_FALSE(packagepath().empty()) << "no package: run the install_stage test";
+    CommandRun libraries = neededlibraries();
+    ASSERT_EQ(libraries.status, 0) << libraries.output;
+    ASSERT_NE(libraries.output.find("libc.so"), std::string::npos) << libraries.output;
+    EXPECT_EQ(libraries.output.find("assimp"), std::string::npos) << libraries.output;
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// Helpers for the mesh tests: calling the library on a file or on bytes, and making binary and
-// compressed X files from parts.
+// Helpers for the mesh tests: calling the library on a file or on bytes; binary and compressed
+// X files are made by the writers of meshgen.
 #pragma once
 
 #include "platform/direct3d/d3dtypes.h"
+#include "tools/meshgen/xwriter.h"
 
 #include <cstdint>
 #include <string>
@@ -23,19 +24,3 @@ LoadOutcome loadxbytes(const std::string& bytes, const std::string& name = "fixt
 
 // Number of lines in text (a last line without '\n' counts).
 int linecount(const std::string& text);
-
-// Binary token stream builder.
-struct BinaryWriter {
-    std::string bytes = "xof 0303bin 0032";
-    BinaryWriter& token(uint16_t code);
-    BinaryWriter& name(const std::string& text);
-    BinaryWriter& string(const std::string& text);
-    BinaryWriter& integers(const std::vector<uint32_t>& values);
-    BinaryWriter& floats(const std::vector<float>& values);
-    BinaryWriter& open() { return token(0x0A); }
-    BinaryWriter& close() { return token(0x0B); }
-};
-
-// The MSZIP form of an uncompressed binary or text X file, with the body cut into chunks of at
-// most chunkSize bytes, each deflated with the previous chunk as dictionary.
-std::string mszipcompress(const std::string& file, size_t chunkSize);

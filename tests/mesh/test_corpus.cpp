@@ -1,5 +1,6 @@
 // The reader on real-world X files: the corpus manifest says which must load, which must be
 // refused (KNOWN-BAD) and which may go either way (KNOWN-ODD) but must not crash.
+#include "corpusfolder.h"
 #include "tests/mesh/meshfixtures.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const std::string corpusDir = DEMO3D_CORPUS_DIR "/xfiles";
+const std::string corpusDir = corpusroot() + "/xfiles";
 
 enum class Expectation { Good, Bad, Odd };
 
@@ -39,7 +40,15 @@ void PrintTo(const CorpusFile& file, std::ostream* out) {
 
 class CorpusTest : public testing::TestWithParam<CorpusFile> {};
 
+// The manifest's files, or one stand-in that skips when there is no corpus to list.
+std::vector<CorpusFile> manifestcases() {
+    std::vector<CorpusFile> files = manifestfiles();
+    if (files.empty()) files.push_back({"no corpus", Expectation::Good});
+    return files;
+}
+
 TEST_P(CorpusTest, LoadsOrRefusesAsTheManifestSays) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     const CorpusFile& file = GetParam();
     LoadOutcome mesh = loadxfile(corpusDir + "/" + file.path);
     if (mesh.result > 0) {
@@ -58,7 +67,7 @@ TEST_P(CorpusTest, LoadsOrRefusesAsTheManifestSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Manifest, CorpusTest, testing::ValuesIn(manifestfiles()),
+INSTANTIATE_TEST_SUITE_P(Manifest, CorpusTest, testing::ValuesIn(manifestcases()),
                          [](const testing::TestParamInfo<CorpusFile>& info) {
                              std::string name = info.param.path;
                              for (char& c : name)
@@ -67,10 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Manifest, CorpusTest, testing::ValuesIn(manifestfiles()
                          });
 
 TEST(Corpus, ManifestListsTheFiles) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     EXPECT_GE(manifestfiles().size(), 30u);
 }
 
 TEST(Corpus, CubeIsTheSameInTextBinaryAndCompressedForm) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     LoadOutcome text = loadxfile(corpusDir + "/assimp/test_cube_text.x");
     LoadOutcome binary = loadxfile(corpusDir + "/assimp/test_cube_binary.x");
     LoadOutcome compressed = loadxfile(corpusDir + "/assimp/test_cube_compressed.x");
@@ -86,6 +97,7 @@ TEST(Corpus, CubeIsTheSameInTextBinaryAndCompressedForm) {
 }
 
 TEST(Corpus, QuadFilesAreFanned) {
+    SKIP_WITHOUT_CORPUS("xfiles");
     // character.x holds 42 quads only.
     LoadOutcome mesh = loadxfile(corpusDir + "/minetest_game/character.x");
     ASSERT_GT(mesh.result, 0) << mesh.errorOutput;

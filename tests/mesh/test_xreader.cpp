@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -191,6 +192,68 @@ Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }
         EXPECT_NEAR(v.nz, -1.0f, 1e-6);
 }
 
+// Files that bend the format the way real exporters do, each beside the plain file it means.
+struct LenientCase {
+    const char* label;
+    std::string bent;
+    std::string plain;
+};
+
+std::string framedquad(const std::string& frame, const std::string& mesh,
+                       const std::string& animated) {
+    return "xof 0303txt 0032\nMesh " + mesh +
+           " { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; }\n"
+           "Frame " +
+           frame + " { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,7,0,1;; } { " + mesh +
+           " } }\nAnimationSet { Animation { {" + animated +
+           "} AnimationKey { 0; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n";
+}
+
+std::vector<LenientCase> lenientcases() {
+    return {
+        {"surplus_closing_brace", unitQuad + "}\n", unitQuad},
+        {"surplus_braces_and_separator", unitQuad + "} ;\n}\n", unitQuad},
+        {"names_starting_with_digits", framedquad("294_screen", "01_part", "294_screen"),
+         framedquad("screen", "part", "screen")},
+        {"odd_characters_in_names", framedquad("x3ds_Gound8&2", "mesh@1:a*b", "x3ds_Gound8&2"),
+         framedquad("x3ds_Gound82", "mesh1ab", "x3ds_Gound82")},
+    };
+}
+
+void PrintTo(const LenientCase& lenient, std::ostream* out) {
+    *out << lenient.label;
+}
+
+class XReaderLenient : public testing::TestWithParam<LenientCase> {};
+
+TEST_P(XReaderLenient, ReadsTheBentFileAsThePlainOne) {
+    const LenientCase& lenient = GetParam();
+    LoadOutcome plain = loadxbytes(lenient.plain, "plain.x");
+    ASSERT_EQ(plain.result, 1.0f) << plain.errorOutput;
+    LoadOutcome bent = loadxbytes(lenient.bent, "bent.x");
+    ASSERT_EQ(bent.result, 1.0f) << bent.errorOutput;
+    EXPECT_TRUE(bent.errorOutput.empty()) << bent.errorOutput;
+    EXPECT_EQ(bent.indices, plain.indices);
+    ASSERT_EQ(bent.vertices.size(), plain.vertices.size());
+    EXPECT_EQ(std::memcmp(bent.vertices.data(), plain.vertices.data(),
+                          plain.vertices.size() * sizeof(D3DVERTEX)),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BentFiles, XReaderLenient, testing::ValuesIn(lenientcases()),
+                         [](const testing::TestParamInfo<LenientCase>& info) {
+                             return info.param.label;
+                         });
+
+TEST(XReaderLenientNames, ReferenceWithDigitsAndSymbolsFindsItsMesh) {
+    // Drawn only through the frame's reference, so the quad lands 7 higher.
+    LoadOutcome mesh = loadxbytes(framedquad("2&frame", "01_part&x", "2&frame"));
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    for (const D3DVERTEX& v : mesh.vertices)
+        EXPECT_GE(v.y, 7.0f);
+}
+
 BinaryWriter binaryquad(const std::string& header) {
     BinaryWriter w;
     w.bytes = header;
@@ -267,6 +330,63 @@ TEST(XReaderLimits, AcceptsExactly65535VerticesAndRefusesMore) {
     EXPECT_NE(toobig.errorOutput.find("65535"), std::string::npos) << toobig.errorOutput;
 }
 
+// A triangle of three vertices with its last face index, its face's corner count and one child
+// object given.
+std::string trianglewith(int lastIndex, int corners, const std::string& child) {
+    return "xof 0303txt 0032\nMesh {\n3;\n0;0;0;, 1;0;0;, 1;1;0;;\n1;\n" + std::to_string(corners) +
+           ";0,1," + std::to_string(lastIndex) + ";;\n" + child + "\n}\n";
+}
+
+// Every index and count check of the reader, just inside its limit and one past it.
+TEST(XReaderLimits, IndexCountAndSkinWeightChecksHoldAtTheLimitAndOnePast) {
+    const struct {
+        const char* label;
+        std::string file;
+        const char* fault; // nullptr: the file loads
+    } cases[] = {
+        {"face index 2 of 3 vertices", trianglewith(2, 3, ""), nullptr},
+        {"face index 3 of 3 vertices", trianglewith(3, 3, ""), "face index 3 beyond 3 vertices"},
+        {"normal index 1 of 2 normals",
+         trianglewith(2, 3, "MeshNormals { 2; 0;0;1;, 0;0;1;; 1; 3;0,1,1;; }"), nullptr},
+        {"normal index 2 of 2 normals",
+         trianglewith(2, 3, "MeshNormals { 2; 0;0;1;, 0;0;1;; 1; 3;0,1,2;; }"),
+         "normal index 2 beyond 2 normals"},
+        {"skin weight vertex 2 of 3", trianglewith(2, 3, "SkinWeights { \"b\"; 1; 2; 1.0; }"),
+         nullptr},
+        {"skin weight vertex 3 of 3", trianglewith(2, 3, "SkinWeights { \"b\"; 1; 3; 1.0; }"),
+         "skin weight vertex 3 beyond 3 vertices"},
+        {"2 weights in the data of 2",
+         trianglewith(2, 3, "SkinWeights { \"b\"; 2; 0, 1; 0.5, 0.5; }"), nullptr},
+        {"3 weights in the data of 2",
+         trianglewith(2, 3, "SkinWeights { \"b\"; 3; 0, 1; 0.5, 0.5; }"),
+         "declares 3 weights but holds data for 2"},
+        {"3 face corners in the data of 3", trianglewith(2, 3, ""), nullptr},
+        {"4 face corners in the data of 3", trianglewith(2, 4, ""),
+         "declares 4 face corners but holds data for 3"},
+        {"3 texture coordinates in the data of 3",
+         trianglewith(2, 3, "MeshTextureCoords { 3; 0;0;, 1;0;, 1;1;; }"), nullptr},
+        {"4 texture coordinates in the data of 3",
+         trianglewith(2, 3, "MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;; }"),
+         "declares 4 texture coordinates but holds data for 3"},
+        {"2 texture coordinates for 3 vertices",
+         trianglewith(2, 3, "MeshTextureCoords { 2; 0;0;, 1;0;; }"),
+         "2 texture coordinates for 3 vertices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const LoadOutcome outcome = loadxbytes(c.file, "limits.x");
+        if (!c.fault) {
+            EXPECT_EQ(outcome.result, 1.0f) << outcome.errorOutput;
+            EXPECT_EQ(outcome.indices.size(), 3u);
+            continue;
+        }
+        EXPECT_LT(outcome.result, 0);
+        EXPECT_TRUE(outcome.indices.empty());
+        EXPECT_EQ(linecount(outcome.errorOutput), 1) << outcome.errorOutput;
+        EXPECT_NE(outcome.errorOutput.find(c.fault), std::string::npos) << outcome.errorOutput;
+    }
+}
+
 struct BadCase {
     const char* label;
     std::string bytes;
@@ -279,6 +399,13 @@ std::vector<BadCase> badcases() {
     std::string corrupt = compressed;
     corrupt[30] ^= 0x55;
     std::string hugeList = BinaryWriter().name("Mesh").open().token(7).bytes + "\xff\xff\xff\x0f";
+    auto binarytriangle = [](std::vector<uint32_t> face) {
+        BinaryWriter w;
+        w.bytes = "xof 0303bin 0032";
+        w.name("Mesh").open().integers({3}).floats({0, 0, 0, 1, 0, 0, 1, 1, 0});
+        w.integers(face).close();
+        return w.bytes;
+    };
     return {
         {"empty", "", "header"},
         {"not_x", "P6\n2 2\n255\nxxxxxxxxxxxxxx", "not an X file"},
@@ -299,12 +426,28 @@ std::vector<BadCase> badcases() {
          "faces"},
         {"huge_count", "xof 0303txt 0032\nMesh {\n178956970;\n0;0;0;;\n}\n", "178956970"},
         {"huge_binary_list", hugeList, "float list"},
+        {"binary_index_beyond", binarytriangle({1, 3, 0, 1, 7}), "face index 7 beyond 3 vertices"},
+        {"binary_face_past_its_list", binarytriangle({1, 4, 0, 1, 2}), "declares 4 face corners"},
         {"truncated_binary", binary.substr(0, binary.size() - 30), "byte"},
         {"corrupt_compressed", corrupt, "compressed"},
         {"truncated_compressed", compressed.substr(0, compressed.size() - 10), "compressed"},
         {"unclosed", "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2;;\n",
          "not closed"},
         {"no_mesh", "xof 0303txt 0032\nHeader { 1; 0; 1; }\n", "no mesh"},
+        {"brace_before_an_object", unitQuad + "}\n" + unitQuad, "line 15: unexpected '}'"},
+        {"brace_before_any_object", "xof 0303txt 0032\n}\n" + unitQuad.substr(17),
+         "line 2: unexpected '}' at the top level"},
+        {"letter_after_a_point", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1.5x;0;0;, 1;1;0;; }\n",
+         "malformed number \"1.5x\""},
+        {"letter_after_a_sign", "xof 0303txt 0032\nMesh { 3; 0;0;0;, -1e;0;0;, 1;1;0;; }\n",
+         "malformed number \"-1e\""},
+        {"name_among_the_numbers",
+         "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2x;; }\n",
+         "unexpected name \"2x\" in Mesh"},
+        {"control_byte_in_a_name",
+         "xof 0303txt 0032\nMesh qu\x01"
+         "ad { }\n",
+         "unexpected byte 1"},
         {"deep_nesting",
          "xof 0303txt 0032\n" +
              [] {

@@ -1,11 +1,15 @@
 // A headless host over a machine described in profile text, and the window a program shows.
 #pragma once
 
+#include "common/setup/dxobjects.h"
+#include "common/setup/keyboard.h"
 #include "platform/forms/forms.h"
 #include "platform/host/host.h"
+#include "platform/win32/refcounted.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,5 +54,53 @@ inline void showwindow(forms::Form& window, int width = 320, int height = 240) {
     window.Height = height * forms::twipsPerPixel;
     forms::show(window);
 }
+
+// The releases a set-up's own code makes, by the name of the slot each object sat in: slots
+// are named first, then the watch records until it goes. dd and dd4 are one object, "directdraw".
+class ReleaseOrder {
+  public:
+    ReleaseOrder(const setup::DxObjects& dx, const setup::Keyboard* keyboard) {
+        name(dx.dd, "directdraw");
+        name(dx.dd4, "directdraw");
+        name(dx.d3d, "d3d");
+        name(dx.device, "device");
+        name(dx.viewport, "viewport");
+        name(dx.primary, "primary");
+        name(dx.backBuffer, "backBuffer");
+        name(dx.zBuffer, "zBuffer");
+        name(dx.clipper, "clipper");
+        if (keyboard) {
+            name(keyboard->dinput, "dinput");
+            name(keyboard->dinputDevice, "dinputDevice");
+        }
+        releases().clear();
+        releaseWatch = [](const void* object, ULONG) {
+            const auto found = names().find(object);
+            releases().push_back(found != names().end() ? found->second : "another object");
+        };
+    }
+    ~ReleaseOrder() {
+        releaseWatch = nullptr;
+        names().clear();
+    }
+    ReleaseOrder(const ReleaseOrder&) = delete;
+    ReleaseOrder& operator=(const ReleaseOrder&) = delete;
+
+    // The names in the order released so far.
+    static const std::vector<std::string>& order() { return releases(); }
+
+  private:
+    template <class T> static void name(const ComPtr<T>& slot, const std::string& slotName) {
+        if (slot) names()[dynamic_cast<const void*>(slot.get())] = slotName;
+    }
+    static std::map<const void*, std::string>& names() {
+        static std::map<const void*, std::string> table;
+        return table;
+    }
+    static std::vector<std::string>& releases() {
+        static std::vector<std::string> list;
+        return list;
+    }
+};
 
 } // namespace setuptest

@@ -192,6 +192,47 @@ TEST_F(ReleaseTest, ReleaseDisplayEmptiesEverySlotAndShowsTheCursorAgain) {
     }
 }
 
+// Each full-screen program's release order, as its shutdown gives it.
+TEST_F(ReleaseTest, ReleaseDisplayLetsTheObjectsGoInEachProgramsOrder) {
+    using Order = std::vector<std::string>;
+    const Order d3dBeforeSurfaces = {"dinputDevice", "dinput",    "viewport",   "device",
+                                     "d3d",          "zBuffer",   "backBuffer", "primary",
+                                     "directdraw",   "directdraw"};
+    const Order d3dAfterSurfaces = {"dinputDevice", "dinput",     "viewport", "device",
+                                    "zBuffer",      "backBuffer", "primary",  "d3d",
+                                    "directdraw",   "directdraw"};
+    Order flattriOrder = d3dBeforeSurfaces; // its z-buffer slot stays empty
+    std::erase(flattriOrder, "zBuffer");
+    const struct {
+        Deliverable program;
+        Order order;
+    } cases[] = {
+        {Deliverable::flattri, flattriOrder},
+        {Deliverable::litscene, d3dBeforeSurfaces},
+        {Deliverable::cubewalk, d3dAfterSurfaces},
+        {Deliverable::tigerroom, d3dAfterSurfaces},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.program));
+        startbuiltin();
+        forms::Form window;
+        showwindow(window);
+        DxObjects dx(c.program);
+        Keyboard keyboard(c.program);
+        fullscreensetup(dx, window);
+        ASSERT_EQ(initkeyboard(keyboard, window), 0);
+        {
+            ReleaseOrder watch(dx, &keyboard);
+            EXPECT_EQ(releasedisplay(dx, keyboard), 0);
+            EXPECT_EQ(ReleaseOrder::order(), c.order);
+        }
+        // The kept cursor was shown once more; the count goes back for the next program.
+        if (c.program == Deliverable::tigerroom || c.program == Deliverable::litscene)
+            ShowCursor(FALSE);
+        host::finish();
+    }
+}
+
 TEST_F(ReleaseTest, AMissingKeyboardStopsTheReleasesWithItsCode) {
     startbuiltin();
     forms::Form window;

@@ -135,6 +135,47 @@ TEST_F(WindowedTest, ARenderTargetZBufferFollowsTheTargetsSize) {
     EXPECT_FALSE(keyboard.dinput || keyboard.dinputDevice || dx.zBuffer || dx.dd);
 }
 
+// Each windowed program's release order, as its shutdown gives it. The clipper slot holds a
+// reference of its own here, as a program that keeps its clipper would.
+TEST_F(WindowedTest, ReleaseWindowedLetsTheObjectsGoInEachProgramsOrder) {
+    using Order = std::vector<std::string>;
+    const Order withKeyboard = {"dinput", "dinputDevice", "clipper",    "viewport",
+                                "device", "zBuffer",      "backBuffer", "primary",
+                                "d3d",    "directdraw",   "directdraw"};
+    const struct {
+        Deliverable program;
+        bool keyboardAndZBuffer;
+        Order order;
+    } cases[] = {
+        {Deliverable::spintri,
+         false,
+         {"clipper", "viewport", "device", "primary", "backBuffer", "d3d", "directdraw",
+          "directdraw"}},
+        {Deliverable::walkwin, true, withKeyboard},
+        {Deliverable::tigerview, true, withKeyboard},
+    };
+    showwindow(window, 200, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.program));
+        DxObjects dx(c.program);
+        Keyboard keyboard(c.program);
+        ASSERT_EQ(selectdriver(dx, false), 0);
+        ASSERT_EQ(selectdevice(dx, true), 0);
+        ASSERT_EQ(setwindowedlevel(dx), 0);
+        ASSERT_EQ(createwindowsurfaces(dx, window), 0);
+        attachclipper(dx, window.hWnd);
+        ASSERT_EQ(dx.primary->GetClipper(dx.clipper.put()), DD_OK);
+        if (c.keyboardAndZBuffer) {
+            ASSERT_EQ(createzbuffer(dx), 0);
+            ASSERT_EQ(initkeyboard(keyboard, window), 0);
+        }
+        ASSERT_EQ(createdevice(dx, c.keyboardAndZBuffer), 0);
+        ReleaseOrder watch(dx, &keyboard);
+        releasewindowed(dx, c.keyboardAndZBuffer ? &keyboard : nullptr);
+        EXPECT_EQ(ReleaseOrder::order(), c.order);
+    }
+}
+
 TEST_F(WindowedTest, UntrappedStepsRaiseOnAMissingObject) {
     DxObjects dx(Deliverable::spintri);
     EXPECT_THROW(setwindowedlevel(dx), RuntimeError);

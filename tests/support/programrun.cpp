@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +49,14 @@ std::string readall(const std::string& path) {
     return text.str();
 }
 
+int filecount(const std::string& folder) {
+    std::error_code ec;
+    int count = 0;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 ProgramRun runprogram(const std::string& program, const RunOptions& options) {
@@ -75,8 +86,26 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
             setenv("DEMO3D_CLOCK", ("step:" + std::to_string(options.clockStepMs)).c_str(), 1);
         for (const auto& [name, value] : options.environment)
             setenv(name.c_str(), value.c_str(), 1);
+        // On a real display the program loads the display stack (X11, D-Bus, GL drivers), which
+        // keeps memory it never frees: a sanitizer build checks leaks of headless runs only.
+        const char* headless = getenv("DEMO3D_HEADLESS");
+        const char* sanitizer = getenv("ASAN_OPTIONS");
+        if (sanitizer && headless && std::string(headless) == "0")
+            setenv("ASAN_OPTIONS", (std::string(sanitizer) + ":detect_leaks=0").c_str(), 1);
         FILE* errors = std::freopen(errorsPath.c_str(), "w", stderr);
         (void)errors;
+        if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
+        if (options.fileSizeLimit > 0) {
+            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
+            const rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (options.withoutFileOverride) {
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        }
         if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -84,9 +113,15 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
 
     int waitStatus = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    bool terminated = false;
     while (true) {
         pid_t done = waitpid(child, &waitStatus, WNOHANG);
         if (done == child) break;
+        if (options.stopAfterPictures > 0 && !terminated && options.capture &&
+            filecount(run.captureDir) >= options.stopAfterPictures) {
+            kill(child, options.stopSignal);
+            terminated = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &waitStatus, 0);
@@ -96,7 +131,14 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (waitStatus != -1 && WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
+    if (waitStatus != -1 && WIFSIGNALED(waitStatus)) run.signal = WTERMSIG(waitStatus);
     run.errors = readall(errorsPath);
+    // A sanitizer build reports what it found on standard error; whatever status the test
+    // expects, such a report fails it.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                               "WARNING: ThreadSanitizer", "runtime error:"})
+        if (run.errors.find(report) != std::string::npos)
+            ADD_FAILURE() << program << " reported a fault:\n" << run.errors;
     if (options.capture) {
         for (const auto& entry : fs::directory_iterator(run.captureDir))
             run.pictures.push_back(entry.path().string());

@@ -9,6 +9,7 @@
 
 struct ProgramRun {
     int status = -1;        // exit status; -1 when it did not exit normally (signal, timeout)
+    int signal = 0;         // the signal that ended it, if one did
     std::string errors;     // what it wrote on standard error
     std::string captureDir; // where its pictures went
     std::vector<std::string> pictures; // capture files in order
@@ -21,6 +22,12 @@ struct RunOptions {
     std::map<std::string, std::string> environment; // more variables (DEMO3D_PROFILE, ...)
     std::string folder; // run a copy of the program from this folder ("" = bin/)
     int timeoutSeconds = 60;
+    std::string workingFolder; // the program's current folder ("" = the test's own)
+    int stopAfterPictures = 0; // send stopSignal once this many files are in the capture folder
+    int stopSignal = 15;       // SIGTERM
+    long fileSizeLimit = 0;    // RLIMIT_FSIZE in bytes, as on a full disk (0 = none)
+    bool withoutFileOverride =
+        false; // root's file permission override dropped, so permissions hold
 };
 
 // Runs bin/<program> (or a copy in options.folder) headless with the options.

@@ -1,7 +1,11 @@
 // tigerroom end to end: the start view worked out from the matrices, the walls that stop the
 // viewer, the precedence of the movement keys, Escape, and the tiger without its bitmap or mesh.
 #include "common/scene/loadmesh.h"
+#include "platform/forms/forms.h"
+#include "platform/host/host.h"
+#include "platform/host/script.h"
 #include "programrun.h"
+#include "programs/tigerroom/tigerroom.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +365,60 @@ TEST(TigerRoom, OnlyTheFirstMovementKeyHeldActs) {
         Picture both = run({c.first, c.second}), first = run({c.first}), second = run({c.second});
         EXPECT_EQ(countdifferent(both, first), 0) << c.first << "+" << c.second;
         EXPECT_GT(countdifferent(both, second), 1000) << c.first << "+" << c.second;
+    }
+}
+
+// Each movement key held for ten frames, the program run in this process so that its viewer can
+// be read afterwards: from (0, 0, -9) looking along +z, every key moves or turns the viewer its
+// own way by its step, and nothing else.
+TEST(TigerRoomKeys, EachKeyMovesOrTurnsTheViewerItsOwnWay) {
+    constexpr int frames = 10;
+    const double step = frames * 0.1, turn = frames * 2 * M_PI / 360;
+    struct Case {
+        const char* key;
+        D3DVECTOR position;  // where the viewer stands after the frames
+        D3DVECTOR direction; // where it looks, in world coordinates
+    } cases[] = {
+        {"UP", {0, 0, float(-9 + step)}, {0, 0, 1}},
+        {"DOWN", {0, 0, float(-9 - step)}, {0, 0, 1}},
+        {"LEFT", {0, 0, -9}, {float(-std::sin(turn)), 0, float(std::cos(turn))}},
+        {"RIGHT", {0, 0, -9}, {float(std::sin(turn)), 0, float(std::cos(turn))}},
+        {"D", {0, 0, -9}, {0, float(std::sin(turn)), float(std::cos(turn))}},
+        {"U", {0, 0, -9}, {0, float(-std::sin(turn)), float(std::cos(turn))}},
+        {"R", {float(-step), 0, -9}, {0, 0, 1}},
+        {"L", {float(step), 0, -9}, {0, 0, 1}},
+        {"W", {0, float(step), -9}, {0, 0, 1}},
+        {"Q", {0, float(-step), -9}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string script = std::string("at 1 hold ") + c.key + "\nat " +
+                                   std::to_string(frames + 1) + " tap ESCAPE\n";
+        std::vector<host::ScriptEvent> events;
+        std::string error;
+        ASSERT_TRUE(host::parsescript(script, "keys.script", events, error)) << error;
+        host::Settings settings;
+        settings.headless = true;
+        settings.steppedClock = true;
+        settings.stepMs = 16;
+        host::startwith("tigerroom", settings, host::builtinprofile(), events);
+        int pictures = 0;
+        host::setpresentobserver([&](int picture) { pictures = picture; });
+        EXPECT_EQ(forms::runstarted(tigerroom::Main), 0);
+        host::setpresentobserver({});
+        host::finish();
+        EXPECT_EQ(pictures, frames);
+
+        const tigerroom::ViewerPose pose = tigerroom::viewerpose();
+        EXPECT_NEAR(pose.position.x, c.position.x, 1e-4);
+        EXPECT_NEAR(pose.position.y, c.position.y, 1e-4);
+        EXPECT_NEAR(pose.position.z, c.position.z, 1e-4);
+        // The view maps world to eye by v * rotation: the world direction seen straight ahead,
+        // the eye's +z, is the rotation's third column.
+        const D3DMATRIX& r = pose.rotation;
+        EXPECT_NEAR(r._13, c.direction.x, 1e-4);
+        EXPECT_NEAR(r._23, c.direction.y, 1e-4);
+        EXPECT_NEAR(r._33, c.direction.z, 1e-4);
     }
 }
 

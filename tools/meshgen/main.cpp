@@ -1,19 +1,33 @@
-// meshgen OUTPUT: writes our tiger mesh as a text X file.
+// meshgen OUTPUT.x: writes our tiger mesh as a text X file.
+// meshgen --fine FOLDER: writes the large bumpy-torus meshes (text, binary with 32- and 64-bit
+// floats, compressed text and compressed binary) into FOLDER.
+#include "tools/meshgen/finemesh.h"
 #include "tools/meshgen/tigershape.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool writefile(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) std::fprintf(stderr, "meshgen: cannot write %s\n", path.c_str());
+    return written;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: meshgen OUTPUT.x\n");
+    if (argc == 3 && std::strcmp(argv[1], "--fine") == 0) {
+        for (const FineFile& file : finefiles())
+            if (!writefile(std::string(argv[2]) + "/" + file.name, file.bytes)) return 1;
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: meshgen OUTPUT.x | meshgen --fine FOLDER\n");
         return 2;
     }
-    std::string text = tigerxfile(buildtiger());
-    FILE* file = std::fopen(argv[1], "wb");
-    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
-        std::fclose(file) != 0) {
-        std::fprintf(stderr, "meshgen: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return writefile(argv[1], tigerxfile(buildtiger())) ? 0 : 1;
 }

@@ -111,10 +111,9 @@ const demo3d = {
         if (go) go();
     },
 
-    async decodebmp(path, tableOffset, tableEntries, entryBytes) {
+    async decodebmp(bytes, tableOffset, tableEntries, entryBytes) {
         this.bmp = {reason: ""};
         try {
-            const bytes = Module.FS.readFile(path);
             const table = [];
             let file = bytes;
             if (tableEntries > 0) {
@@ -170,7 +169,10 @@ addEventListener("keydown", e => {
     const name = dikname(e.code);
     if (!name) return;
     e.preventDefault(); // arrows and space would scroll the page
-    if (e.repeat) return;
+    if (e.repeat) {
+        demo3d.queue("KeyDown", {key: name, repeat: true});
+        return;
+    }
     demo3d.held.add(name);
     demo3d.pressed.add(name);
     demo3d.queue("KeyDown", {key: name});

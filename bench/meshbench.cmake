@@ -1,0 +1,20 @@
+# mesh_bench: the X reader through the mesh library and loadmesh on the corpus, tiger.x and the
+# large generated meshes, beside assimp's importer when libassimp-dev is installed.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(ASSIMP QUIET IMPORTED_TARGET assimp)
+endif()
+if(ASSIMP_FOUND)
+  set(MESH_BENCH_PEER assimppeer.cpp)
+else()
+  set(MESH_BENCH_PEER nopeer.cpp)
+  message(STATUS "libassimp-dev not found: mesh_bench runs without its peer")
+endif()
+add_executable(mesh_bench mesh_bench.cpp ${MESH_BENCH_PEER})
+target_link_libraries(mesh_bench PRIVATE demo3d_scene demo3d_xreader demo3d_meshgen)
+if(ASSIMP_FOUND)
+  target_link_libraries(mesh_bench PRIVATE PkgConfig::ASSIMP)
+endif()
+add_dependencies(mesh_bench Matrix demo3d_tigermesh)
+target_compile_definitions(mesh_bench PRIVATE
+                           DEMO3D_CORPUS_DIR="${DEMO3D_CORPUS_DIR}")

@@ -1,0 +1,202 @@
+// The real window on a private X server (Xvfb, started and ended here).
+//
+// Table 1, the present on its own: a full-screen program's 800x600 picture scaled onto the
+// 1280x1024 screen, and a windowed program's 640x480 client shown 1:1, beside a bare memcpy of
+// the same picture. Rounds interleave the rows; each row's figure is the median over rounds of
+// the mean time of one present in a round. Presents are not paced here (DEMO3D_VSYNC=0).
+//
+// Table 2, paced runs: each program runs for a few seconds in a real window, once paced to the
+// refresh and once with DEMO3D_VSYNC=0, interleaved, several rounds; frames a second (from its
+// DEMO3D_FPS lines) and CPU use (the program's user + system time over its wall time, start-up
+// included; the X server's own work is not counted). Medians over rounds.
+#include "platform/host/host.h"
+#include "xserver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 9;
+constexpr int kPresentsPerRound = 40;
+constexpr int kRunRounds = 3;
+constexpr double kRunSeconds = 4;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// A picture with some variety, so nothing is cheaper for being uniform.
+std::vector<uint32_t> testpicture(int width, int height) {
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * width + x] =
+                uint32_t(x * 3) << 16 | uint32_t(y * 5 & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
+    return pixels;
+}
+
+struct Row {
+    std::string name;
+    std::function<void()> once; // one present (or one copy)
+    std::vector<double> roundMs;
+};
+
+HWND openwindow(int clientWidth, int clientHeight, bool border) {
+    host::WindowSpec shape;
+    shape.caption = "window_bench";
+    shape.border = border;
+    shape.width = clientWidth + (border ? 8 : 0);
+    shape.height = clientHeight + (border ? 27 : 0);
+    shape.x = shape.y = 0;
+    HWND window = host::createwindow(shape);
+    host::showwindow(window);
+    return window;
+}
+
+void presenttable() {
+    setenv("DEMO3D_VSYNC", "0", 1);
+    host::start("window_bench");
+    const std::vector<uint32_t> mode = testpicture(800, 600), client = testpicture(640, 480);
+    std::vector<uint32_t> copy(mode.size());
+    HWND fullscreen = openwindow(320, 200, false);
+    host::setdisplaymode(fullscreen, 800, 600, 32);
+    HWND windowed = openwindow(640, 480, true);
+    for (int i = 0; i < 20; ++i) { // let the windows settle
+        host::present(fullscreen, mode.data(), 800, 600, 800);
+        host::present(windowed, client.data(), 640, 480, 640);
+    }
+    std::vector<Row> rows = {
+        {"memcpy of an 800x600 picture (peer)",
+         [&] { std::memcpy(copy.data(), mode.data(), mode.size() * 4); },
+         {}},
+        {"full-screen present, 800x600 scaled to 1280x1024",
+         [&] { host::present(fullscreen, mode.data(), 800, 600, 800); },
+         {}},
+        {"memcpy of a 640x480 picture (peer)",
+         [&] { std::memcpy(copy.data(), client.data(), client.size() * 4); },
+         {}},
+        {"windowed present, 640x480 1:1",
+         [&] { host::present(windowed, client.data(), 640, 480, 640); },
+         {}},
+    };
+    for (int round = 0; round < kRounds; ++round)
+        for (Row& row : rows) {
+            auto start = Clock::now();
+            for (int i = 0; i < kPresentsPerRound; ++i)
+                row.once();
+            std::chrono::duration<double, std::milli> spent = Clock::now() - start;
+            row.roundMs.push_back(spent.count() / kPresentsPerRound);
+        }
+    std::printf("%-52s %10s\n", "present (median ms of one)", "ms");
+    for (const Row& row : rows)
+        std::printf("%-52s %10.3f\n", row.name.c_str(), median(row.roundMs));
+    host::finish();
+}
+
+struct RunFigures {
+    double framesPerSecond = 0, cpuPercent = 0;
+};
+
+// Mean of the frame rates in the DEMO3D_FPS lines.
+double meanrate(const std::string& errors) {
+    std::istringstream lines(errors);
+    double sum = 0;
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find(" frames/s");
+        size_t from = line.rfind(' ', at == std::string::npos ? 0 : at - 1);
+        if (at == std::string::npos || from == std::string::npos) continue;
+        sum += std::atof(line.c_str() + from + 1);
+        ++count;
+    }
+    return count ? sum / count : 0;
+}
+
+RunFigures runonce(const XServer& server, const std::string& program, bool paced,
+                   const std::string& folder) {
+    const std::string errorsPath = folder + "/" + program + ".stderr";
+    std::map<std::string, std::string> environment{{"DEMO3D_FPS", "1"}};
+    if (!paced) environment["DEMO3D_VSYNC"] = "0";
+    auto start = Clock::now();
+    pid_t child = launch(server, std::string(DEMO3D_BIN_DIR) + "/" + program, environment,
+                         errorsPath, folder);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kRunSeconds));
+    kill(child, SIGTERM); // the display's quit: the program closes as on its close box
+    Exit e = waitexit(child, 20);
+    std::chrono::duration<double> wall = Clock::now() - start;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    RunFigures figures;
+    figures.cpuPercent =
+        100 * (seconds(e.usage.ru_utime) + seconds(e.usage.ru_stime)) / wall.count();
+    figures.framesPerSecond = meanrate(readtext(errorsPath));
+    return figures;
+}
+
+void pacedtable() {
+    std::string error;
+    XServer server = startxserver(1280, 1024, error);
+    if (server.pid <= 0) {
+        std::fprintf(stderr, "window_bench: %s\n", error.c_str());
+        return;
+    }
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / "demo3d-window-bench").string();
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> programs = {"flattri", "litscene", "cubewalk", "tigerroom",
+                                               "spintri", "walkwin",  "tigerview"};
+    std::printf("\n%-10s %16s %12s %16s %12s\n", "program", "paced frames/s", "paced CPU %",
+                "unpaced frames/s", "unpaced CPU %");
+    for (const std::string& program : programs) {
+        std::vector<double> pacedRate, pacedCpu, freeRate, freeCpu;
+        for (int round = 0; round < kRunRounds; ++round) {
+            RunFigures paced = runonce(server, program, true, folder);
+            RunFigures unpaced = runonce(server, program, false, folder);
+            pacedRate.push_back(paced.framesPerSecond);
+            pacedCpu.push_back(paced.cpuPercent);
+            freeRate.push_back(unpaced.framesPerSecond);
+            freeCpu.push_back(unpaced.cpuPercent);
+        }
+        std::printf("%-10s %16.1f %12.0f %16.1f %12.0f\n", program.c_str(), median(pacedRate),
+                    median(pacedCpu), median(freeRate), median(freeCpu));
+        std::fflush(stdout);
+    }
+    stopxserver(server);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool onlyPresent = argc > 1 && std::string(argv[1]) == "present";
+    const bool onlyPaced = argc > 1 && std::string(argv[1]) == "paced";
+    if (!onlyPaced) {
+        // The present table runs in this process, on a server of its own.
+        std::string error;
+        XServer server = startxserver(1280, 1024, error);
+        if (server.pid <= 0) {
+            std::fprintf(stderr, "window_bench: %s\n", error.c_str());
+            return 1;
+        }
+        setenv("DISPLAY", server.display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        presenttable();
+        stopxserver(server);
+    }
+    if (!onlyPresent) pacedtable();
+    return 0;
+}

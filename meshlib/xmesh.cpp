@@ -1,0 +1,145 @@
+// xmesh: the mesh library's reader on the command line.
+//   xmesh info FILE...   per file: format, counts, bounding box and the time the read took
+//   xmesh obj FILE       the triangle list as Wavefront OBJ on standard output
+#include "meshlib/filebytes.h"
+#include "meshlib/xfile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const usage =
+    "usage: xmesh info FILE...   format, vertices, triangles, frames, meshes, bounding box and\n"
+    "                            read time of each X file (refusals on standard error)\n"
+    "       xmesh obj FILE       the file's triangle list as Wavefront OBJ on standard output\n"
+    "       xmesh --help\n"
+    "The OBJ is right-handed with counter-clockwise front faces, as viewers expect: z and the\n"
+    "normals' z are negated (which also turns the clockwise front faces of the X file around),\n"
+    "and v = 1 - tv, since OBJ counts texture rows from the bottom. Exit status 0 when every file\n"
+    "was read, 1 otherwise.\n";
+
+struct ReadFile {
+    XHeader header;
+    MeshBlocks mesh;
+    double milliseconds = 0;
+};
+
+// Reads path whole, timing the read (mapping, header, inflate, tokens, objects, triangle list).
+ReadFile readtimed(const char* path) {
+    auto start = std::chrono::steady_clock::now();
+    FileBytes file(path);
+    ReadFile read;
+    read.header = readxheader(file.bytes());
+    read.mesh = readxfile(file.bytes());
+    read.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return read;
+}
+
+std::string formatname(const XHeader& header) {
+    std::string name = header.compressed ? "compressed " : "";
+    name += header.encoding == XEncoding::Text ? "text" : "binary";
+    return name + ", " + std::to_string(header.floatBits) + "-bit floats";
+}
+
+struct Box {
+    float low[3], high[3];
+};
+
+Box boundingbox(const MeshBlocks& mesh) {
+    Box box{};
+    for (int axis = 0; axis < 3; ++axis) {
+        auto coordinate = [axis](const D3DVERTEX& v) {
+            return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+        };
+        auto [low, high] = std::minmax_element(
+            mesh.vertices.begin(), mesh.vertices.end(),
+            [&](const D3DVERTEX& a, const D3DVERTEX& b) { return coordinate(a) < coordinate(b); });
+        box.low[axis] = coordinate(*low);
+        box.high[axis] = coordinate(*high);
+    }
+    return box;
+}
+
+void refuse(const char* path, const char* fault) {
+    std::fprintf(stderr, "xmesh: %s: %s\n", path, fault);
+}
+
+// One line per file; false when the file was refused.
+bool printinfo(const char* path) {
+    try {
+        ReadFile read = readtimed(path);
+        Box box = boundingbox(read.mesh);
+        std::printf("%s: %s, vertices %zu, triangles %zu, frames %u, meshes %u, box (%g, %g, %g) "
+                    "to (%g, %g, %g), %.3f ms\n",
+                    path, formatname(read.header).c_str(), read.mesh.vertices.size(),
+                    read.mesh.indices.size() / 3, read.mesh.frames, read.mesh.meshes,
+                    double(box.low[0]), double(box.low[1]), double(box.low[2]), double(box.high[0]),
+                    double(box.high[1]), double(box.high[2]), read.milliseconds);
+        return true;
+    } catch (const std::exception& error) {
+        refuse(path, error.what());
+        return false;
+    }
+}
+
+// %.9g gives every float back exactly.
+void writeobj(const char* path, const MeshBlocks& mesh) {
+    std::printf("# %s: %zu vertices, %zu triangles (z negated, v = 1 - tv)\n", path,
+                mesh.vertices.size(), mesh.indices.size() / 3);
+    for (const D3DVERTEX& v : mesh.vertices)
+        std::printf("v %.9g %.9g %.9g\n", double(v.x), double(v.y), -double(v.z));
+    for (const D3DVERTEX& v : mesh.vertices)
+        std::printf("vn %.9g %.9g %.9g\n", double(v.nx), double(v.ny), -double(v.nz));
+    for (const D3DVERTEX& v : mesh.vertices)
+        std::printf("vt %.9g %.9g\n", double(v.tu), 1.0 - double(v.tv));
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        unsigned a = mesh.indices[i] + 1u, b = mesh.indices[i + 1] + 1u,
+                 c = mesh.indices[i + 2] + 1u;
+        std::printf("f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
+    }
+}
+
+int obj(const char* path) {
+    try {
+        writeobj(path, readtimed(path).mesh);
+    } catch (const std::exception& error) {
+        refuse(path, error.what());
+        return 1;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        refuse(path, "cannot write the OBJ to standard output");
+        return 1;
+    }
+    return 0;
+}
+
+int info(int count, char** paths) {
+    bool allRead = true;
+    for (int i = 0; i < count; ++i)
+        allRead = printinfo(paths[i]) && allRead;
+    return allRead ? 0 : 1;
+}
+
+int usageerror(const char* what) {
+    std::fprintf(stderr, "xmesh: %s\n%s", what, usage);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc < 2) return usageerror("no command");
+    std::string command = argv[1];
+    if (command == "info") return argc > 2 ? info(argc - 2, argv + 2) : usageerror("no file");
+    if (command == "obj") return argc == 3 ? obj(argv[2]) : usageerror("obj takes one file");
+    return usageerror(("unknown command \"" + command + "\"").c_str());
+}

@@ -1,0 +1,62 @@
+// The hottest span loops are built twice, for AVX2 and for the SSE2 baseline every x86-64 has,
+// and each call runs the build chosen for the process (usespancode; by default the best the CPU
+// has). The build keeps multiplies and adds apart (-ffp-contract=off), so both give the same
+// bits.
+#pragma once
+
+#include <atomic>
+
+namespace raster {
+
+enum class SpanCode { Baseline, Avx2 };
+
+// Avx2 where the CPU (and this build) has it, else Baseline.
+SpanCode bestspancode();
+
+// The build the span loops run from now on; Avx2 is taken only where bestspancode gives it.
+// Called before drawing starts (a device's creation), not while other threads draw.
+void usespancode(SpanCode);
+
+namespace detail {
+extern std::atomic<SpanCode> chosenspancode;
+}
+
+inline SpanCode spancode() {
+    return detail::chosenspancode.load(std::memory_order_relaxed);
+}
+
+} // namespace raster
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RASTER_AVX2_BUILD 1
+#define RASTER_AVX2 __attribute__((target("avx2")))
+#else
+#define RASTER_AVX2_BUILD 0
+#define RASTER_AVX2
+#endif
+
+// A span loop's body: inlined into each build of it.
+#define RASTER_SPAN_BODY [[gnu::always_inline]] inline
+// A helper of such a loop, inlined into each build of it.
+#define RASTER_SPAN_STEP [[gnu::always_inline]] inline
+
+// Defines function NAME(PARAMS) as a call of the body NAME##body(ARGS) in the build chosen.
+#if RASTER_AVX2_BUILD
+#define RASTER_SPAN_BUILDS(type, name, params, args)                                               \
+    namespace {                                                                                    \
+    RASTER_AVX2 type name##avx2 params {                                                           \
+        return name##body args;                                                                    \
+    }                                                                                              \
+    type name##baseline params {                                                                   \
+        return name##body args;                                                                    \
+    }                                                                                              \
+    }                                                                                              \
+    type name params {                                                                             \
+        return spancode() == SpanCode::Avx2 ? name##avx2 args : name##baseline args;               \
+    }
+#else
+#define RASTER_SPAN_BUILDS(type, name, params, args)                                               \
+    type name params {                                                                             \
+        return name##body args;                                                                    \
+    }
+#endif

@@ -1,0 +1,272 @@
+// The programs among hostile files, run headless as a user would: a decoy mesh library in the
+// current folder of a program whose own folder cannot be told, a damaged mesh library, data
+// files, scripts and profiles that are not regular files, captures stopped by a signal, on a
+// full disk or in a folder that cannot be written, and run-time errors after a display mode.
+#include "programrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <elf.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kTigerroomFiles = {"blue.bmp",     "lake.bmp",   "mauer2.bmp",
+                                                  "mauer3.bmp",   "mauer5.bmp", "mauer6.bmp",
+                                                  "Whitrock.bmp", "tiger.bmp",  "tiger.x"};
+
+int linecount(const std::string& text) {
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+// The lines of text without those a sanitizer wrote ("==PID==WARNING: ...").
+std::string withoutsanitizerwarnings(const std::string& text) {
+    std::string kept;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("==", 0) != 0 || line.find("WARNING:") == std::string::npos)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A copy of tigerroom with all its files but `replaced`, which the caller puts there itself.
+std::string tigerroomwithout(const std::string& replaced) {
+    const std::string folder = makefolder("demo3d-files");
+    std::vector<std::string> files;
+    for (const std::string& name : kTigerroomFiles)
+        if (name != replaced) files.push_back(name);
+    copyprogram("tigerroom", folder, files);
+    return folder;
+}
+
+// Every file in the folder is a whole picture of the size; returns how many there are.
+int wholepictures(const std::string& folder, int width, int height) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        EXPECT_EQ(entry.path().extension(), ".png") << "left behind: " << path;
+        Picture picture;
+        EXPECT_TRUE(readpicture(path, picture)) << "not a whole picture: " << path;
+        EXPECT_EQ(picture.width, width) << path;
+        EXPECT_EQ(picture.height, height) << path;
+        ++count;
+    }
+    return count;
+}
+
+// Where the loadable segments of the ELF file at path end: a library cut short of this cannot
+// be mapped whole.
+uint64_t loadablebytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    in.read(reinterpret_cast<char*>(&header), sizeof header);
+    uint64_t end = 0;
+    for (unsigned i = 0; in && i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        in.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
+
+// A program whose executable lies deeper than the system can name (its path longer than a
+// page) cannot tell its own folder; the current folder holds a decoy mesh library.
+TEST(ProgramFolder, UnknownFolderStopsTheProgramInsteadOfUsingTheCurrentOne) {
+    const std::string current = makefolder("demo3d-decoy");
+    fs::copy_file(fs::path(DEMO3D_BIN_DIR) / "libdecoymatrix.so", current + "/libMatrix.so");
+    // Two halves, each short enough to name, joined by a link: the real path is over 4096 bytes.
+    const std::string part(200, 'd');
+    std::string firstHalf = current, secondHalf = "near";
+    for (int i = 0; i < 11; ++i) {
+        firstHalf += "/" + part;
+        secondHalf += "/" + part;
+    }
+    fs::create_directories(firstHalf);
+    fs::create_directory_symlink(firstHalf, current + "/near");
+    fs::create_directories(current + "/" + secondHalf);
+    copyprogram("tigerroom", current + "/" + secondHalf, kTigerroomFiles);
+    ASSERT_GT(fs::canonical(firstHalf).string().size() + secondHalf.size(), 4096u);
+
+    RunOptions options;
+    options.script = "at 2 tap ESCAPE\n";
+    options.workingFolder = current;
+    options.folder = secondHalf; // relative to the current folder
+    const ProgramRun run = runprogram("tigerroom", options);
+    EXPECT_FALSE(contains(run.errors, "decoy")) << run.errors;
+    EXPECT_EQ(run.status, 1) << run.errors;
+    // A sanitizer build adds a warning of its own about the name; the program says one line.
+    EXPECT_EQ(withoutsanitizerwarnings(run.errors),
+              "tigerroom: cannot find the program's own folder (/proc/self/exe: File name too "
+              "long)\n");
+    EXPECT_TRUE(run.pictures.empty());
+}
+
+// A mesh library that is no whole shared library ends the program with the report a missing
+// one gives, never with a signal.
+TEST(MeshLibraryFile, UnfitLibraryEndsWithTheMissingLibraryReport) {
+    const uint64_t loadedBytes = loadablebytes(std::string(DEMO3D_BIN_DIR) + "/libMatrix.so");
+    ASSERT_GT(loadedBytes, 8192u);
+    struct Case {
+        const char* name;
+        uint64_t keptBytes; // the library cut to this size
+        bool folder;        // a folder of that name instead
+    } cases[] = {
+        {"last loadable byte cut", loadedBytes - 1, false},
+        {"loadable part cut in half", loadedBytes / 2, false},
+        {"headers only", 64, false},
+        {"empty", 0, false},
+        {"a folder", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = tigerroomwithout("");
+        const std::string library = folder + "/libMatrix.so";
+        if (c.folder) {
+            fs::remove(library);
+            fs::create_directory(library);
+        } else {
+            fs::resize_file(library, c.keptBytes);
+        }
+        RunOptions options;
+        options.script = "at 2 tap ESCAPE\n";
+        options.folder = folder;
+        const ProgramRun run = runprogram("tigerroom", options);
+        EXPECT_EQ(run.signal, 0) << run.errors;
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(run.errors, "tigerroom: run-time error 0x8007007E (HRESULT_MOD_NOT_FOUND): The "
+                              "specified module could not be found.\n");
+    }
+}
+
+// Data files, scripts and profiles that are not regular files are refused at once: a FIFO with
+// no writer would block an ordinary open forever.
+TEST(DataFiles, NonRegularFilesAreRefusedWithoutWaiting) {
+    enum class Kind { fifo, folder };
+    struct Case {
+        const char* name; // the data file replaced, or the setting that names the file
+        Kind kind;
+        int status;
+        std::string reason;
+    } cases[] = {
+        {"tiger.x", Kind::fifo, 0, "not a regular file"},
+        {"tiger.x", Kind::folder, 0, "it is a folder, not a file"},
+        {"blue.bmp", Kind::fifo, 0, "not a regular file"},
+        {"DEMO3D_SCRIPT", Kind::fifo, 2, "not a regular file"},
+        {"DEMO3D_PROFILE", Kind::fifo, 2, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool setting = std::string(c.name).rfind("DEMO3D_", 0) == 0;
+        const std::string folder = tigerroomwithout(setting ? "" : c.name);
+        const std::string path = folder + "/" + (setting ? "settingfile" : c.name);
+        if (c.kind == Kind::fifo)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else
+            fs::create_directory(path);
+        RunOptions options;
+        options.folder = folder;
+        options.timeoutSeconds = 20;
+        if (setting) options.environment[c.name] = path;
+        if (!setting || std::string(c.name) != "DEMO3D_SCRIPT")
+            options.script = "at 2 tap ESCAPE\n";
+        const ProgramRun run = runprogram("tigerroom", options);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_TRUE(contains(run.errors, path)) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.reason)) << run.errors;
+        EXPECT_FALSE(contains(run.errors, "too large")) << run.errors;
+    }
+}
+
+// A headless run stopped by SIGTERM or SIGINT while it saves its pictures ends by that signal and
+// leaves only whole pictures, the last one included.
+TEST(Captures, StoppedRunLeavesOnlyWholePictures) {
+    struct Case {
+        int signal, afterPictures;
+    } cases[] = {{SIGTERM, 2}, {SIGTERM, 5}, {SIGINT, 3}, {SIGINT, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + " after " + std::to_string(c.afterPictures));
+        RunOptions options;
+        options.script = "at 1 hold UP\n"; // walks on until stopped
+        options.stopAfterPictures = c.afterPictures;
+        options.stopSignal = c.signal;
+        const ProgramRun run = runprogram("cubewalk", options);
+        EXPECT_EQ(run.signal, c.signal) << run.errors;
+        EXPECT_GE(wholepictures(run.captureDir, 800, 600), c.afterPictures);
+    }
+}
+
+// A disk that fills up (here: a file size limit) ends the run at the first picture it cannot
+// save, with one line naming it and status 1; the pictures before it are whole.
+TEST(Captures, FullDiskEndsTheRunWithOneLineAndStatusOne) {
+    RunOptions options;
+    options.script = "at 1 hold UP\nat 40 tap ESCAPE\n";
+    options.fileSizeLimit = 4096; // smaller than any picture of the walk
+    const ProgramRun run = runprogram("cubewalk", options);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_EQ(linecount(run.errors), 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "000001.png: ")) << run.errors;
+    EXPECT_EQ(wholepictures(run.captureDir, 800, 600), 0);
+}
+
+// A capture folder that cannot be written stops the program at start, with the real reason.
+TEST(Captures, UnwritableFolderStopsTheStartWithTheRealReason) {
+    const std::string locked = makefolder("demo3d-locked");
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    struct Case {
+        const char* name;
+        std::string folder;
+    } cases[] = {
+        {"an existing folder", locked},
+        {"a folder to create", locked + "/pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.script = "at 2 tap ESCAPE\n";
+        options.capture = false;
+        options.environment["DEMO3D_CAPTURE"] = c.folder;
+        options.withoutFileOverride = true;
+        const ProgramRun run = runprogram("cubewalk", options);
+        EXPECT_EQ(run.status, 2) << run.errors;
+        EXPECT_EQ(run.errors, "cubewalk: DEMO3D_CAPTURE: cannot use or create the folder '" +
+                                  c.folder + "': Permission denied\n");
+    }
+    chmod(locked.c_str(), 0755);
+}
+
+// Losing the foreground makes the next keyboard read fail in a program that holds a display
+// mode: the run-time error report ends it with status 1, and the exit after it touches nothing
+// already gone (a sanitizer build reports any such access, which fails the run).
+TEST(RunTimeErrors, ReportAfterADisplayModeIsTheLastWord) {
+    for (const char* program : {"litscene", "cubewalk", "tigerroom"}) {
+        SCOPED_TRACE(program);
+        RunOptions options;
+        options.script = "at 5 blur\nat 30 tap ESCAPE\n";
+        const ProgramRun run = runprogram(program, options);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, std::string(program) + ": run-time error 0x"))
+            << run.errors;
+        EXPECT_EQ(linecount(run.errors), 1) << run.errors;
+    }
+}
+
+} // namespace
