@@ -94,7 +94,9 @@ void close() {}
 
 Window* createwindow(const std::string& caption, int /*x*/, int /*y*/, int clientWidth,
                      int clientHeight, bool /*border*/, bool resizable) {
-    auto* w = new Window{clientWidth, clientHeight};
+    auto* w = new Window;
+    w->clientWidth = clientWidth;
+    w->clientHeight = clientHeight;
     pagecreate(caption.c_str(), clientWidth, clientHeight, resizable);
     return w;
 }
