@@ -30,14 +30,17 @@ cp "$root/platform/host/web/package.json" "$out/npm/package.json"
 # The data files are painted by the native generators.
 cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
     -DDEMO3D_BENCH=OFF >/dev/null
-cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh >/dev/null
+cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh meshgen >/dev/null
+# A compressed copy of the tiger, which the browser tests read in place of tiger.x.
+mkdir -p "$out/native/extra"
+"$out/native/bin/meshgen" --tzip "$out/native/extra/tiger-tzip.x"
 
 emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
     -DDEMO3D_BENCH=OFF >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
 
 data=()
-for f in "$out"/native/bin/*.bmp "$out"/native/bin/*.x; do
+for f in "$out"/native/bin/*.bmp "$out"/native/bin/*.x "$out"/native/extra/*.x; do
     data+=(--preload "$f@/$(basename "$f")")
 done
 python3 /usr/share/emscripten/tools/file_packager.py "$out/data.data" "${data[@]}" \

@@ -163,6 +163,15 @@ TEST(WebResize, DraggingTheFrameCornerResizesTheWindow) {
     expectsamepictures(native, page, {8});
 }
 
+// tigerview on a compressed copy of its tiger (several chunks, each referring back into the one
+// before) shows the pictures of the text file on Linux: the page's inflate reads it whole.
+TEST(WebMesh, ACompressedTigerShowsAsTheTextOne) {
+    ProgramRun native = runnative("tigerview", "at 2 capture\nat 3 tap ESCAPE\n");
+    PageRun page = runpage("tigerview", {2}, {"at:2", "press:Escape", "resume", "exit"},
+                           "replace=tiger.x:tiger-tzip.x&");
+    expectsamepictures(native, page, {2});
+}
+
 // A setting that cannot be used stops the program before its window opens, as on Linux, and the
 // page shows the message naming it.
 TEST(WebErrors, AnUnusableSettingIsReportedInThePage) {

@@ -220,6 +220,11 @@ var Module = {
         for (const [name, value] of params)
             if (name.startsWith("DEMO3D_")) Module.ENV[name] = value;
         Module.ENV.DEMO3D_THREADS = "1"; // the page has no threads
+        // replace=NAME:OTHER: the packed file OTHER is read under the name NAME.
+        for (const pair of params.getAll("replace")) {
+            const [name, other] = pair.split(":");
+            Module.FS.writeFile("/" + name, Module.FS.readFile("/" + other));
+        }
         if (params.has("script")) {
             Module.FS.writeFile("/script.txt", params.get("script"));
             Module.ENV.DEMO3D_SCRIPT = "/script.txt";
