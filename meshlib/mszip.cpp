@@ -2,9 +2,8 @@
 // uncompressed file, then chunks of [uint16 uncompressed size][uint16 compressed size]"CK" and raw
 // deflate data. Each chunk may refer back into the previous chunk's output, so that output is the
 // dictionary of the next chunk.
+#include "meshlib/rawinflate.h"
 #include "meshlib/xfile.h"
-
-#include <zlib.h>
 
 namespace {
 
@@ -24,36 +23,6 @@ uint32_t readle(ByteSpan bytes, size_t at, size_t width) {
     throw XFileError("compressed byte " + std::to_string(offset) + ": " + what);
 }
 
-struct InflateStream {
-    z_stream stream{};
-    InflateStream() {
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw XFileError("cannot start inflate");
-    }
-    ~InflateStream() { inflateEnd(&stream); }
-    InflateStream(const InflateStream&) = delete;
-    InflateStream& operator=(const InflateStream&) = delete;
-};
-
-// Inflates one chunk's deflate data into out, which must receive exactly out.size() bytes.
-void inflatechunk(InflateStream& z, ByteSpan deflated, ByteSpan dictionary, std::span<uint8_t> out,
-                  size_t offset) {
-    inflateReset(&z.stream);
-    if (!dictionary.empty() &&
-        inflateSetDictionary(&z.stream, dictionary.data(), uInt(dictionary.size())) != Z_OK)
-        failat(offset, "cannot set the inflate dictionary");
-    z.stream.next_in = const_cast<Bytef*>(deflated.data());
-    z.stream.avail_in = uInt(deflated.size());
-    z.stream.next_out = out.data();
-    z.stream.avail_out = uInt(out.size());
-    int status = inflate(&z.stream, Z_FINISH);
-    if (status != Z_STREAM_END && !(status == Z_BUF_ERROR && z.stream.avail_out == 0))
-        failat(offset, std::string("corrupt deflate data (") +
-                           (z.stream.msg ? z.stream.msg : "truncated") + ")");
-    if (z.stream.avail_out != 0)
-        failat(offset, "chunk inflates to " + std::to_string(out.size() - z.stream.avail_out) +
-                           " bytes, its header says " + std::to_string(out.size()));
-}
-
 } // namespace
 
 std::vector<uint8_t> inflatemszip(ByteSpan bytes) {
@@ -65,7 +34,6 @@ std::vector<uint8_t> inflatemszip(ByteSpan bytes) {
     at += sizeFieldBytes;
 
     std::vector<uint8_t> body;
-    InflateStream z;
     size_t previousChunk = 0; // offset in body of the previous chunk's output
     while (at < bytes.size()) {
         if (bytes.size() - at < chunkHeaderBytes + chunkSignatureBytes)
@@ -86,8 +54,9 @@ std::vector<uint8_t> inflatemszip(ByteSpan bytes) {
         size_t dictionaryStart =
             std::max(previousChunk, start > maxDictionary ? start - maxDictionary : 0);
         ByteSpan dictionary(body.data() + dictionaryStart, start - dictionaryStart);
-        inflatechunk(z, deflated, dictionary, std::span<uint8_t>(body.data() + start, chunkSize),
-                     at);
+        std::string fault =
+            inflateraw(deflated, dictionary, std::span<uint8_t>(body.data() + start, chunkSize));
+        if (!fault.empty()) failat(at, fault);
         previousChunk = start;
         at += chunkHeaderBytes + packedSize;
     }

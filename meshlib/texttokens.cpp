@@ -3,7 +3,9 @@
 #include "meshlib/xfile.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +110,21 @@ void readguid(TextCursor& c) {
     c.emit(TokenKind::Guid, start);
 }
 
+// The whole of [first, last) as a number. Emscripten's C++ library has no floating-point
+// from_chars; strtod reads the same text there (its locale is always "C").
+bool readdouble(const char* first, const char* last, double& value) {
+#ifdef __EMSCRIPTEN__
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+#else
+    auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last;
+#endif
+}
+
 // Blanks, line breaks and separators: the runs between tokens, skipped in one loop.
 constexpr std::array<bool, 256> skippedbytes = [] {
     std::array<bool, 256> table{};
@@ -153,7 +170,7 @@ size_t readdigits(TextCursor& c, Decimal& d) {
 }
 
 // The value of text[start, c.at). Plain decimals of up to 15 digits are one exact division,
-// which rounds as a full conversion does; anything else goes to from_chars.
+// which rounds as a full conversion does; anything else goes to a full conversion.
 double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
     if (!d.hasExponent && d.count <= maxExactDigits) {
         return double(d.digits) / exactpowersoften[d.afterPoint] *
@@ -162,8 +179,7 @@ double decimalvalue(const TextCursor& c, size_t start, const Decimal& d) {
     // from_chars takes no leading '+'.
     size_t from = c.text[start] == '+' ? start + 1 : start;
     double value = 0;
-    auto [end, error] = std::from_chars(c.text.data() + from, c.text.data() + c.at, value);
-    if (error != std::errc() || end != c.text.data() + c.at)
+    if (!readdouble(c.text.data() + from, c.text.data() + c.at, value))
         c.fail("malformed number \"" + std::string(c.text.substr(start, c.at - start)) + "\"");
     return value;
 }

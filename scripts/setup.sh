@@ -11,25 +11,13 @@ build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev
           libbenchmark-dev libosmesa6-dev)
-missing=()
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
 packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
 packages+=(clang libclang-rt-14-dev) # the sanitizer builds of scripts/test.sh
 packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    if [ "$(id -u)" = 0 ]; then
-        echo "installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-    else
-        echo "missing packages: ${missing[*]} (run as root, or: sudo apt-get install ${missing[*]})" >&2
-        exit 1
-    fi
-fi
+source "$root/scripts/packages.sh"
+installmissing "${packages[@]}"
 
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ -n "$sanitize" ]; then

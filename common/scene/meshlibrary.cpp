@@ -5,20 +5,29 @@
 #include "platform/win32/hresults.h"
 #include "platform/win32/process.h"
 
-#include <cerrno>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
+#include <cerrno>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
-// The values Windows gives for a library or an entry point that cannot be found
-// (ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND as HRESULTs).
-constexpr HRESULT libraryNotFound = HRESULT_MOD_NOT_FOUND;
+// The value Windows gives for an entry point that cannot be found (ERROR_PROC_NOT_FOUND as an
+// HRESULT).
 constexpr HRESULT exportNotFound = HRESULT_PROC_NOT_FOUND;
+
+[[noreturn]] void missingexport(const std::string& libraryPath, const char* exportName) {
+    throw RuntimeError(exportNotFound, "the mesh library " + libraryPath + " has no " + exportName);
+}
+
+#ifndef __EMSCRIPTEN__
+// The value Windows gives for a library that cannot be found (ERROR_MOD_NOT_FOUND).
+constexpr HRESULT libraryNotFound = HRESULT_MOD_NOT_FOUND;
 
 // What makes the file at path unfit for dlopen, or "" when it is a whole ELF file: not a regular
 // file, or loadable segments reaching past its end (the loader would map them and the program
@@ -55,6 +64,7 @@ std::string unloadablereason(const std::string& path) {
     throw RuntimeError(libraryNotFound,
                        "cannot load the mesh library " + libraryPath + " (" + reason + ")");
 }
+#endif
 
 } // namespace
 
@@ -62,6 +72,22 @@ std::string meshlibrarypath() {
     return programfile("libMatrix.so");
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser has no shared libraries: the reader is linked into the program, and its exports
+// are found by name as the loader would find them.
+void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
+    static const struct {
+        const char* name;
+        void* entry;
+    } exports[] = {
+        {"LoadMeshFromXFile", reinterpret_cast<void*>(&LoadMeshFromXFile)},
+        {"MatrixMult", reinterpret_cast<void*>(static_cast<MatrixMultFunction>(&::MatrixMult))},
+    };
+    for (const auto& e : exports)
+        if (std::strcmp(e.name, exportName) == 0) return e.entry;
+    missingexport(libraryPath, exportName);
+}
+#else
 void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
     if (const std::string reason = unloadablereason(libraryPath); !reason.empty())
         cannotload(libraryPath, reason);
@@ -71,11 +97,10 @@ void* bindmeshexport(const std::string& libraryPath, const char* exportName) {
         cannotload(libraryPath, reason ? reason : "unknown reason");
     }
     void* entry = dlsym(library, exportName);
-    if (!entry)
-        throw RuntimeError(exportNotFound,
-                           "the mesh library " + libraryPath + " has no " + exportName);
+    if (!entry) missingexport(libraryPath, exportName);
     return entry;
 }
+#endif
 
 void MatrixMult(D3DMATRIX& result, const D3DMATRIX& a, const D3DMATRIX& b) {
     static MatrixMultFunction multiply = nullptr;

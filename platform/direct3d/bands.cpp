@@ -27,6 +27,9 @@ template <class Ready> bool watch(Ready&& ready) {
 } // namespace
 
 int defaultbandthreads() {
+#ifdef __EMSCRIPTEN__
+    return 1; // the page build has no threads
+#else
     // The cores this process may run on (taskset narrows them), not all the machine's.
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
@@ -34,6 +37,7 @@ int defaultbandthreads() {
                            ? CPU_COUNT(&cpus)
                            : int(std::thread::hardware_concurrency());
     return std::clamp(usable, 1, kMaxDefaultBandThreads);
+#endif
 }
 
 BandPool::BandPool(int threads) : threads_(std::max(threads, 1)) {}

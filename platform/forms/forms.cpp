@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -228,6 +229,11 @@ int runprogram(const char* name, std::function<void()> main) {
     host::start(name);
     int status = runstarted(std::move(main));
     host::finish();
+#ifdef __EMSCRIPTEN__
+    // In the browser main's return value is lost once the program has waited for the page
+    // (the runtime only sees the first unwind): the program ends here.
+    std::exit(status);
+#endif
     return status;
 }
 

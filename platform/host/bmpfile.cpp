@@ -1,21 +1,14 @@
 #include "platform/host/bmpfile.h"
 
+#include "platform/host/bmpdecode.h"
 #include "platform/win32/regularfile.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace host {
 
 namespace {
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 uint32_t readle(const uint8_t* p, int bytes) {
     uint32_t v = 0;
@@ -23,17 +16,6 @@ uint32_t readle(const uint8_t* p, int bytes) {
         v = v << 8 | p[i];
     return v;
 }
-
-// What the file's headers say before decoding: the picture size, so that absurd sizes are refused
-// before the decoder allocates anything, and the compression, so that kinds the decoder would
-// misread (Huffman 1D, alpha bitfields) are refused instead of shown wrong.
-struct BmpHeader {
-    uint32_t dataOffset = 0; // where the pixel data starts in the file
-    uint32_t infoSize = 0;
-    int64_t width = 0, height = 0;
-    uint32_t compression = 0;
-    int bitCount = 0;
-};
 
 // Compressions read correctly: none, RLE8, RLE4, and bitfields (in an OS/2 2.x header the value
 // 3 means Huffman 1D instead).
@@ -94,50 +76,6 @@ bool peekheader(const std::vector<uint8_t>& file, BmpHeader& h, std::string& rea
     return true;
 }
 
-// One row of a palettised SDL surface's indices, whatever its bits per pixel (1, 2, 4 or 8, MSB
-// first).
-void readindexrow(const uint8_t* row, int bits, int width, uint8_t* out) {
-    if (bits >= 8) {
-        std::copy_n(row, width, out);
-        return;
-    }
-    const int perByte = 8 / bits;
-    const int mask = (1 << bits) - 1;
-    for (int x = 0; x < width; ++x) {
-        const int shift = 8 - bits * (1 + x % perByte);
-        out[x] = uint8_t((row[x / perByte] >> shift) & mask);
-    }
-}
-
-void readindexed(const SDL_Surface* s, BmpImage& image) {
-    image.indexed = true;
-    image.indices.resize(size_t(s->w) * size_t(s->h));
-    const auto* pixels = static_cast<const uint8_t*>(s->pixels);
-    for (int y = 0; y < s->h; ++y)
-        readindexrow(pixels + size_t(y) * size_t(s->pitch), s->format->BitsPerPixel, s->w,
-                     image.indices.data() + size_t(y) * size_t(s->w));
-    const SDL_Palette* p = s->format->palette;
-    for (int i = 0; p && i < p->ncolors; ++i) {
-        const SDL_Color c = p->colors[i];
-        image.colorTable.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-    }
-}
-
-bool readdirect(SDL_Surface* s, BmpImage& image) {
-    SurfacePtr xrgb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0));
-    if (!xrgb) return false;
-    image.pixels.resize(size_t(s->w) * size_t(s->h));
-    SDL_LockSurface(xrgb.get());
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(xrgb->pixels) + size_t(y) * size_t(xrgb->pitch));
-        for (int x = 0; x < s->w; ++x)
-            image.pixels[size_t(y) * size_t(s->w) + size_t(x)] = row[x] & 0xFFFFFFu;
-    }
-    SDL_UnlockSurface(xrgb.get());
-    return true;
-}
-
 } // namespace
 
 bool loadbmpfile(const std::string& path, BmpImage& image, std::string& error) {
@@ -168,31 +106,8 @@ bool loadbmpfile(const std::string& path, BmpImage& image, std::string& error) {
                 std::to_string(std::llabs(h.height)) + " picture";
         return false;
     }
-    SurfacePtr surface(
-        SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1));
-    if (!surface) {
-        error = path + ": " + SDL_GetError();
-        return false;
-    }
-    SDL_Surface* s = surface.get();
-    const bool indexed = SDL_ISPIXELFORMAT_INDEXED(s->format->format);
-    image.width = s->w;
-    image.height = s->h;
-    // The decoder widens 1- and 4-bit pictures to 8 bits and calls 16-bit 555 pictures 15-bit;
-    // what a caller sees is the file's own depth.
-    image.bitsPerPixel = h.bitCount;
-    SDL_LockSurface(s);
-    bool ok = true;
-    if (indexed) {
-        readindexed(s, image);
-    } else {
-        SDL_UnlockSurface(s);
-        ok = readdirect(s, image);
-        SDL_LockSurface(s);
-    }
-    SDL_UnlockSurface(s);
-    if (!ok) {
-        error = path + ": " + SDL_GetError();
+    if (!decodebmp(file, h, image, reason)) {
+        error = path + ": " + reason;
         image = BmpImage{};
         return false;
     }

@@ -1,3 +1,4 @@
+// PNG files written with libpng.
 #include "platform/host/capture.h"
 
 #include <png.h>
@@ -102,19 +103,9 @@ void finishpicturesbeforestopping() {
     std::signal(SIGINT, onstopsignal);
 }
 
-std::string capturepath(const std::string& dir, int picture) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06d.png", picture);
-    return dir + "/" + name;
-}
-
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error) {
-    if (width <= 0 || height <= 0 || pitchInPixels < width) {
-        error = path + ": no picture to write (" + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
-        return false;
-    }
+    if (!haspicture(path, width, height, pitchInPixels, error)) return false;
     // Written under a temporary name and renamed when complete, so that path never holds half a
     // picture, whatever stops the writing.
     const std::string partial = path + ".part";

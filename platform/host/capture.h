@@ -12,6 +12,11 @@ namespace host {
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error);
 
+// What writepng checks first: a picture of at least one pixel whose rows do not overlap; false
+// with error = "PATH: no picture to write (W x H)".
+bool haspicture(const std::string& path, int width, int height, int pitchInPixels,
+                std::string& error);
+
 // From now on SIGTERM and SIGINT end the process only once the picture being written (if any) is
 // complete, so that a stopped run leaves whole pictures only.
 void finishpicturesbeforestopping();

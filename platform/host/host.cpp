@@ -282,6 +282,9 @@ double steadyms() {
 // Waits for the refresh after a present into a real window (unless DEMO3D_VSYNC=0).
 void pace(Window& w) {
     State& s = state();
+#ifdef __EMSCRIPTEN__
+    return; // the page's present has waited for the browser's next frame
+#endif
     if (!w.real || !s.settings.vsync) return;
     if (!s.pacerReady) {
         s.pacer = makepacer(display::refreshrate(w.real), display::renderervsync(w.real));
@@ -319,6 +322,9 @@ void failstart(const std::string& message, int status) {
 }
 
 bool displayavailable() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);

@@ -28,6 +28,9 @@ std::string executablepath(std::string& reason) {
 // The folder part of the executable's path; a program whose folder cannot be told stops here,
 // since reading its files (and the mesh library) from anywhere else would run what lies there.
 std::string findprogramfolder() {
+#ifdef __EMSCRIPTEN__
+    return "/"; // the page packs the program's files into the root of its in-memory file system
+#endif
     std::string reason;
     const std::string exe = executablepath(reason);
     const size_t slash = exe.rfind('/');

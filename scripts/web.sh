@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds every program for the browser into build-web/ (or DEMO3D_WEB_DIR): one page a program,
+# index.html listing them, the data files packed beside them (data.data, loaded into the
+# programs' in-memory folder). Serve it with any static file server, for example:
+#   cd build-web && python3 -m http.server 8000     (then open http://127.0.0.1:8000/)
+# Installs what it needs when run as root and something is missing (Debian's emscripten and
+# node-acorn; pako and playwright-core from the npm registry into build-web/npm; with
+# DEMO3D_WEB_BROWSER=1 also Debian's chromium, which the browser tests drive).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${DEMO3D_WEB_DIR:-$root/build-web}
+jobs=${DEMO3D_JOBS:-$(nproc)}
+programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
+
+packages=(emscripten node-acorn g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev)
+# npm may come with a Node.js from elsewhere than Debian's packages
+command -v npm >/dev/null || packages+=(npm)
+if [ "${DEMO3D_WEB_BROWSER:-0}" = 1 ] && ! command -v chromium >/dev/null; then
+    packages+=(chromium)
+fi
+source "$root/scripts/packages.sh"
+installmissing "${packages[@]}"
+# Emscripten's optimizer needs Debian's acorn module.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+mkdir -p "$out/npm"
+cp "$root/platform/host/web/package.json" "$out/npm/package.json"
+(cd "$out/npm" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
+
+# The data files are painted by the native generators.
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
+    -DDEMO3D_BENCH=OFF >/dev/null
+cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh meshgen >/dev/null
+# A compressed copy of the tiger, which the browser tests read in place of tiger.x.
+mkdir -p "$out/native/extra"
+"$out/native/bin/meshgen" --tzip "$out/native/extra/tiger-tzip.x"
+
+emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
+    -DDEMO3D_BENCH=OFF >/dev/null
+cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
+
+data=()
+for f in "$out"/native/bin/*.bmp "$out"/native/bin/*.x "$out"/native/extra/*.x; do
+    data+=(--preload "$f@/$(basename "$f")")
+done
+python3 /usr/share/emscripten/tools/file_packager.py "$out/data.data" "${data[@]}" \
+    --js-output="$out/data.js" >/dev/null
+
+web=$root/platform/host/web
+cp "$web/page.js" "$web/page.css" "$out/"
+cp "$out/npm/node_modules/pako/dist/pako_inflate.min.js" "$out/"
+mkdir -p "$out/gallery"
+cp "$root"/docs/gallery/*.png "$out/gallery/"
+
+# A program's keys: the table of its README as one line.
+keysof() {
+    awk '/^## Keys/{on=1; next} on && /^## /{exit} on && /^\| / && !/^\| key/ {
+        gsub(/^\| | \|$/, ""); split($0, c, / \| /); printf "%s%s: %s", n++ ? "; " : "", c[1], c[2]
+    }' "$root/programs/$1/README.md"
+}
+
+items=""
+for p in "${programs[@]}"; do
+    cp "$out/wasm/bin/$p.js" "$out/wasm/bin/$p.wasm" "$out/"
+    keys=$(keysof "$p" | sed 's/[&|\\]/\\&/g')
+    sed -e "s|@PROGRAM@|$p|g" -e "s|@KEYS@|Keys: ${keys:-none}|" "$web/program.html" >"$out/$p.html"
+    items+="<a href=\"$p.html\"><img src=\"gallery/$p.png\" alt=\"$p\"><strong>$p</strong><br>"
+    items+="<small>Keys: $(keysof "$p" | sed 's/&/\&amp;/g; s/</\&lt;/g')</small></a>"$'\n'
+done
+{
+    sed -n '1,/@PROGRAMS@/p' "$web/index.html" | sed '$d'
+    printf '%s' "$items"
+    sed -n '/@PROGRAMS@/,$p' "$web/index.html" | sed '1d'
+} >"$out/index.html"
+echo "built ${#programs[@]} programs into $out (serve it: cd $out && python3 -m http.server)"
