@@ -16,8 +16,17 @@ struct Point {
     int64_t x, y; // 1/256 pixel
 };
 
+// d rounded to the nearest whole number, halves away from zero (as std::llround, without its
+// library call), for |d| < 2^52: the truncation and the remainder are exact there.
+int64_t roundhalfaway(double d) {
+    const int64_t whole = int64_t(d);
+    const double rest = d - double(whole);
+    return whole + int64_t(rest >= 0.5) - int64_t(rest <= -0.5);
+}
+
+// A usable vertex's position (within kMaxCoordinate) in subpixels.
 Point snap(const Vertex& v) {
-    return {std::llround(double(v.x) * kSubpixel), std::llround(double(v.y) * kSubpixel)};
+    return {roundhalfaway(double(v.x) * kSubpixel), roundhalfaway(double(v.y) * kSubpixel)};
 }
 
 Edge makeedge(Point a, Point b) {
