@@ -305,7 +305,8 @@ inline void cornertexels(const Sampler& s, const TexelReader<F>& texel, const Ta
 }
 
 template <Format F>
-void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+RASTER_SPAN_BODY void samplelinearbody(const Sampler& s, const float* u, const float* v, int n,
+                                       uint32_t* out) {
     const TexelReader<F> texel{s};
     Taps x, y;
     for (int start = 0; start < n; start += kSpanMax) {
@@ -331,12 +332,33 @@ void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint3
     }
 }
 
+template <Format F>
+void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    samplelinearbody<F>(s, u, v, n, out);
+}
+
+#if RASTER_AVX2_BUILD
+// The same loop in the AVX2 build: the same operations, in the shorter VEX forms.
+template <Format F>
+RASTER_AVX2 void samplelinearavx2(const Sampler& s, const float* u, const float* v, int n,
+                                  uint32_t* out) {
+    samplelinearbody<F>(s, u, v, n, out);
+}
+#endif
+
+template <Format F> SampleFn linearsampler() {
+#if RASTER_AVX2_BUILD
+    if (spancode() == SpanCode::Avx2) return samplelinearavx2<F>;
+#endif
+    return samplelinear<F>;
+}
+
 } // namespace
 
 SampleFn selectsampler(Format format, Filter filter) {
     SampleFn fn = nullptr;
     withformat(format, [&](auto tag) {
-        fn = filter == Filter::Linear ? samplelinear<tag.value> : samplenearest<tag.value>;
+        fn = filter == Filter::Linear ? linearsampler<tag.value>() : samplenearest<tag.value>;
     });
     return fn;
 }
