@@ -48,8 +48,9 @@ struct Start {
     int status = -1;
 };
 
-// Waits (up to 10 s) for 000001.png to be closed after writing in the watched folder; true when
-// it was.
+// Waits (up to 10 s) for 000001.png to appear complete in the watched folder: closed after
+// writing, or (as the capture writes it) renamed into place from its partial file; true when it
+// did.
 bool waitforpicture(int watch) {
     alignas(inotify_event) char buffer[4096];
     const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
@@ -72,7 +73,7 @@ Start startonce(const fs::path& program, const fs::path& work) {
     fs::create_directories(dir);
     Start result;
     const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE) < 0) {
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         std::perror("startup_bench: inotify");
         return result;
     }

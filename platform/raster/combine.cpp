@@ -1,12 +1,16 @@
 #include "platform/raster/combine.h"
 
 #include "platform/raster/bytemath.h"
+#include "platform/raster/spanloop.h"
 
 #include <algorithm>
 
 namespace raster {
 
-void combinetexture(bool modulate, const uint32_t* texel, uint32_t* color, int n) {
+namespace {
+
+RASTER_SPAN_BODY void combinetexturebody(bool modulate, const uint32_t* texel, uint32_t* color,
+                                         int n) {
     if (!modulate) {
         std::copy(texel, texel + n, color);
         return;
@@ -24,6 +28,12 @@ void combinetexture(bool modulate, const uint32_t* texel, uint32_t* color, int n
         color[i] = out;
     }
 }
+
+} // namespace
+
+RASTER_SPAN_BUILDS(void, combinetexture,
+                   (bool modulate, const uint32_t* texel, uint32_t* color, int n),
+                   (modulate, texel, color, n))
 
 void addspecular(const uint32_t* specular, uint32_t* color, int n) {
     for (int i = 0; i < n; ++i) {

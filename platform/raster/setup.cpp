@@ -16,8 +16,17 @@ struct Point {
     int64_t x, y; // 1/256 pixel
 };
 
+// d rounded to the nearest whole number, halves away from zero (as std::llround, without its
+// library call), for |d| < 2^52: the truncation and the remainder are exact there.
+int64_t roundhalfaway(double d) {
+    const int64_t whole = int64_t(d);
+    const double rest = d - double(whole);
+    return whole + int64_t(rest >= 0.5) - int64_t(rest <= -0.5);
+}
+
+// A usable vertex's position (within kMaxCoordinate) in subpixels.
 Point snap(const Vertex& v) {
-    return {std::llround(double(v.x) * kSubpixel), std::llround(double(v.y) * kSubpixel)};
+    return {roundhalfaway(double(v.x) * kSubpixel), roundhalfaway(double(v.y) * kSubpixel)};
 }
 
 Edge makeedge(Point a, Point b) {
@@ -83,13 +92,26 @@ double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double
     return std::max(std::hypot(dudx * w, dvdx * h), std::hypot(dudy * w, dvdy * h));
 }
 
-// base + (offset + i) * step for i < n, times w[i] when w is given.
-RASTER_SPAN_STEP void fillattribute(float base, float step, int offset, const float* w, int n,
+// The lanes a span's interpolation loops run over: n rounded up to a whole number of vectors,
+// so that they run without a scalar tail. The lanes past n are computed and never read.
+constexpr int kLaneGroup = 8;
+
+int spanlanes(int n) {
+    return (n + kLaneGroup - 1) & ~(kLaneGroup - 1);
+}
+
+// Tells the compiler that a lane count is a whole number of groups.
+#define RASTER_WHOLE_GROUPS(lanes)                                                                 \
+    if ((lanes) % kLaneGroup != 0) __builtin_unreachable()
+
+// base + (offset + i) * step for i < lanes, times w[i] when w is given.
+RASTER_SPAN_STEP void fillattribute(float base, float step, int offset, const float* w, int lanes,
                                     float* out) {
-    for (int i = 0; i < n; ++i)
+    RASTER_WHOLE_GROUPS(lanes);
+    for (int i = 0; i < lanes; ++i)
         out[i] = base + step * float(offset + i);
     if (w)
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < lanes; ++i)
             out[i] *= w[i];
 }
 
@@ -261,6 +283,10 @@ namespace {
 RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline& p, int x, int y,
                                           Fragments& f) {
     const int n = f.n;
+    // Every array holds kSpanMax values and offset + n <= kSpanMax, so the rounded-up lanes
+    // stay inside them; each lane's value is the one the lane alone would get.
+    const int lanes = spanlanes(n);
+    RASTER_WHOLE_GROUPS(lanes);
     // Values are stepped from the start of the aligned column group holding x, so that a
     // pixel's value depends only on its position, not on where clipping starts the span.
     const int origin = x & ~(kSpanMax - 1), offset = x - origin;
@@ -271,7 +297,7 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
     float w[kSpanMax];
     if (s.perspectiveColor || s.perspectiveTexture) {
         const float q = base(kRhw), dq = step(kRhw);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < lanes; ++i)
             w[i] = 1.0f / (q + dq * float(offset + i));
     }
     const float* colorWeight = s.perspectiveColor ? w : nullptr;
@@ -286,31 +312,31 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
         std::fill(f.color, f.color + n, s.packedColor);
         f.white = s.packedColor == 0xFFFFFFFFu;
     } else {
-        fillattribute(base(kR), step(kR), offset, colorWeight, n, r);
-        fillattribute(base(kG), step(kG), offset, colorWeight, n, g);
-        fillattribute(base(kB), step(kB), offset, colorWeight, n, b);
-        fillattribute(base(kA), step(kA), offset, colorWeight, n, a);
-        for (int i = 0; i < n; ++i)
+        fillattribute(base(kR), step(kR), offset, colorWeight, lanes, r);
+        fillattribute(base(kG), step(kG), offset, colorWeight, lanes, g);
+        fillattribute(base(kB), step(kB), offset, colorWeight, lanes, b);
+        fillattribute(base(kA), step(kA), offset, colorWeight, lanes, a);
+        for (int i = 0; i < lanes; ++i)
             f.color[i] = packcolor(r[i], g[i], b[i], a[i]);
     }
 
     if (p.specular) {
-        fillattribute(base(kSpecR), step(kSpecR), offset, colorWeight, n, r);
-        fillattribute(base(kSpecG), step(kSpecG), offset, colorWeight, n, g);
-        fillattribute(base(kSpecB), step(kSpecB), offset, colorWeight, n, b);
-        for (int i = 0; i < n; ++i)
+        fillattribute(base(kSpecR), step(kSpecR), offset, colorWeight, lanes, r);
+        fillattribute(base(kSpecG), step(kSpecG), offset, colorWeight, lanes, g);
+        fillattribute(base(kSpecB), step(kSpecB), offset, colorWeight, lanes, b);
+        for (int i = 0; i < lanes; ++i)
             f.specular[i] = packcolor(r[i], g[i], b[i], 0.0f);
     }
     if (p.textured) {
         const float* texWeight = s.perspectiveTexture ? w : nullptr;
-        fillattribute(base(kU), step(kU), offset, texWeight, n, f.u);
-        fillattribute(base(kV), step(kV), offset, texWeight, n, f.v);
+        fillattribute(base(kU), step(kU), offset, texWeight, lanes, f.u);
+        fillattribute(base(kV), step(kV), offset, texWeight, lanes, f.v);
     }
     if (p.depthTest) {
         const double z = evaluate(s.planes[kZ], px, py), dz = s.planes[kZ].dx;
         const double scale = p.depthScale;
         if (scale < 2147483648.0) {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < lanes; ++i)
                 f.depth[i] = depthfromz31(z + dz * double(offset + i), scale);
         } else {
             for (int i = 0; i < n; ++i)

@@ -67,7 +67,8 @@ template <class Fn> RASTER_SPAN_STEP void withwrap(int size, Fn&& fn) {
 }
 
 // The texels of an axis covering the n coordinates u[]: texel i covers [i / size, (i + 1) / size).
-void nearestindices(const float* u, int n, int size, Address address, int* out) {
+RASTER_SPAN_BODY void nearestindicesbody(const float* u, int n, int size, Address address,
+                                         int* out) {
     const float fsize = float(size);
     if (address == Address::Clamp) {
         const float top = float(size - 1);
@@ -75,11 +76,16 @@ void nearestindices(const float* u, int n, int size, Address address, int* out) 
             out[i] = int(clampfloat(u[i] * fsize, top));
         return;
     }
-    withwrap(size, [&](auto wrap) {
-        for (int i = 0; i < n; ++i)
-            out[i] = wrap(floorint(inrange(u[i] * fsize)));
-    });
+    withwrap(
+        size, [&](auto wrap) __attribute__((always_inline)) {
+            for (int i = 0; i < n; ++i)
+                out[i] = wrap(floorint(inrange(u[i] * fsize)));
+        });
 }
+
+RASTER_SPAN_BUILDS(void, nearestindices,
+                   (const float* u, int n, int size, Address address, int* out),
+                   (u, n, size, address, out))
 
 // The two texels of an axis that bilinear filtering blends at each of the n coordinates u[],
 // and the weight of the second (0..255, of 256).
@@ -234,7 +240,8 @@ inline __m128i bilinear4(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m
 }
 
 template <Format F>
-void samplenearest(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+RASTER_SPAN_BODY void samplenearestbody(const Sampler& s, const float* u, const float* v, int n,
+                                        uint32_t* out) {
     const TexelReader<F> texel{s};
     int x[kSpanMax], y[kSpanMax];
     for (int start = 0; start < n; start += kSpanMax) {
@@ -305,7 +312,8 @@ inline void cornertexels(const Sampler& s, const TexelReader<F>& texel, const Ta
 }
 
 template <Format F>
-void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+RASTER_SPAN_BODY void samplelinearbody(const Sampler& s, const float* u, const float* v, int n,
+                                       uint32_t* out) {
     const TexelReader<F> texel{s};
     Taps x, y;
     for (int start = 0; start < n; start += kSpanMax) {
@@ -331,13 +339,45 @@ void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint3
     }
 }
 
+// Each sampler built for the baseline and, where the build has it, for AVX2.
+template <Format F>
+void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    samplelinearbody<F>(s, u, v, n, out);
+}
+
+template <Format F>
+void samplenearest(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    samplenearestbody<F>(s, u, v, n, out);
+}
+
+#if RASTER_AVX2_BUILD
+template <Format F>
+RASTER_AVX2 void samplelinearavx2(const Sampler& s, const float* u, const float* v, int n,
+                                  uint32_t* out) {
+    samplelinearbody<F>(s, u, v, n, out);
+}
+
+template <Format F>
+RASTER_AVX2 void samplenearestavx2(const Sampler& s, const float* u, const float* v, int n,
+                                   uint32_t* out) {
+    samplenearestbody<F>(s, u, v, n, out);
+}
+#endif
+
+// The format's sampler for the filter, in the build the span code chosen runs.
+template <Format F> SampleFn samplerfor(Filter filter) {
+    const bool linear = filter == Filter::Linear;
+#if RASTER_AVX2_BUILD
+    if (spancode() == SpanCode::Avx2) return linear ? samplelinearavx2<F> : samplenearestavx2<F>;
+#endif
+    return linear ? samplelinear<F> : samplenearest<F>;
+}
+
 } // namespace
 
 SampleFn selectsampler(Format format, Filter filter) {
     SampleFn fn = nullptr;
-    withformat(format, [&](auto tag) {
-        fn = filter == Filter::Linear ? samplelinear<tag.value> : samplenearest<tag.value>;
-    });
+    withformat(format, [&](auto tag) { fn = samplerfor<tag.value>(filter); });
     return fn;
 }
 

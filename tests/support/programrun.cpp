@@ -1,4 +1,5 @@
 #include "programrun.h"
+#include "xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +87,8 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
             setenv("DEMO3D_CLOCK", ("step:" + std::to_string(options.clockStepMs)).c_str(), 1);
         for (const auto& [name, value] : options.environment)
             setenv(name.c_str(), value.c_str(), 1);
-        // On a real display the program loads the display stack (X11, D-Bus, GL drivers), which
-        // keeps memory it never frees: a sanitizer build checks leaks of headless runs only.
         const char* headless = getenv("DEMO3D_HEADLESS");
-        const char* sanitizer = getenv("ASAN_OPTIONS");
-        if (sanitizer && headless && std::string(headless) == "0")
-            setenv("ASAN_OPTIONS", (std::string(sanitizer) + ":detect_leaks=0").c_str(), 1);
+        if (headless && std::string(headless) == "0") noleakchecksondisplay();
         FILE* errors = std::freopen(errorsPath.c_str(), "w", stderr);
         (void)errors;
         if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);

@@ -87,6 +87,11 @@ void stopxserver(XServer& server) {
     server.pid = -1;
 }
 
+void noleakchecksondisplay() {
+    if (const char* sanitizer = getenv("ASAN_OPTIONS"))
+        setenv("ASAN_OPTIONS", (std::string(sanitizer) + ":detect_leaks=0").c_str(), 1);
+}
+
 pid_t launch(const XServer& server, const std::string& executable,
              const std::map<std::string, std::string>& environment, const std::string& errorsPath,
              const std::string& folder) {
@@ -99,6 +104,7 @@ pid_t launch(const XServer& server, const std::string& executable,
             unsetenv(name);
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
+        noleakchecksondisplay();
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
         int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int null = open("/dev/null", O_RDWR);

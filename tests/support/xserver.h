@@ -20,6 +20,10 @@ XServer startxserver(int width, int height, std::string& error);
 // Ends the server by its process id and waits for it. Safe on a server that is already gone.
 void stopxserver(XServer& server);
 
+// In a child about to run a program on a real display: a sanitizer build (ASAN_OPTIONS set) checks
+// no leaks there, since the display stack (X11, D-Bus, GL drivers) keeps memory it never frees.
+void noleakchecksondisplay();
+
 // Starts executable with DISPLAY set to the server's and the given variables, in folder (or the
 // current one when empty), standard error into errorsPath. Returns the child's pid.
 pid_t launch(const XServer& server, const std::string& executable,
