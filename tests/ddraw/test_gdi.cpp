@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -148,16 +149,20 @@ TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
 }
 
 // Row sizes of the widest pictures the loader accepts (2^26 pixels), where width x depth passes
-// 2^31: a record stands in for a 256 MiB file.
+// 2^31: a record stands in for a 256 MiB file. A row size the record's 32-bit field cannot hold
+// is refused, the record left as it was.
 TEST_F(GdiTest, GetObjectRowSizesOfTheWidestBitmaps) {
     struct Case {
         int width, bits;
-        LONG widthBytes;
+        LONG widthBytes; // 0: refused
     } cases[] = {
         {1 << 26, 32, 1 << 28},
         {1 << 26, 24, 3 << 26},
         {(1 << 26) - 1, 32, (1 << 28) - 4},
         {(1 << 26) + 1, 24, (3 << 26) + 4},
+        {(1 << 29) - 1, 32, std::numeric_limits<LONG>::max() - 3}, // the widest row that fits
+        {1 << 29, 32, 0},
+        {std::numeric_limits<int>::max(), 32, 0},
     };
     for (const Case& c : cases) {
         auto record = std::make_unique<gdi::Bitmap>();
@@ -166,9 +171,16 @@ TEST_F(GdiTest, GetObjectRowSizesOfTheWidestBitmaps) {
         record->bitsPerPixel = c.bits;
         HGDIOBJ bitmap = gdi::addbitmap(std::move(record));
         BITMAP info{};
-        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24) << c.width << " x " << c.bits;
-        EXPECT_EQ(info.bmWidth, c.width);
-        EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.width << " x " << c.bits;
+        info.bmWidth = -1;
+        const int written = GetObjectA(bitmap, sizeof info, &info);
+        if (c.widthBytes == 0) {
+            EXPECT_EQ(written, 0) << c.width << " x " << c.bits;
+            EXPECT_EQ(info.bmWidth, -1);
+        } else {
+            ASSERT_EQ(written, 24) << c.width << " x " << c.bits;
+            EXPECT_EQ(info.bmWidth, c.width);
+            EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.width << " x " << c.bits;
+        }
         EXPECT_TRUE(DeleteObject(bitmap));
     }
 }
