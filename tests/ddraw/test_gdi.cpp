@@ -46,35 +46,11 @@ RgbImage smallrgb() {
     return image;
 }
 
-void putle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
 // A run-length bitmap (compression 1 = 8 bits, 2 = 4 bits) of the declared size with a black
 // and white colour table and the given data.
 std::vector<uint8_t> runlengthfile(int width, int height, int compression,
                                    const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> file = {'B', 'M'};
-    const uint32_t offset = 14 + 40 + 2 * 4;
-    putle(file, offset + uint32_t(data.size()), 4);
-    putle(file, 0, 4);
-    putle(file, offset, 4);
-    putle(file, 40, 4);
-    putle(file, uint32_t(width), 4);
-    putle(file, uint32_t(height), 4);
-    putle(file, 1, 2);
-    putle(file, compression == 1 ? 8 : 4, 2);
-    putle(file, uint32_t(compression), 4);
-    putle(file, uint32_t(data.size()), 4);
-    putle(file, 0, 4);
-    putle(file, 0, 4);
-    putle(file, 2, 4);
-    putle(file, 0, 4);
-    putle(file, 0, 4);        // black
-    putle(file, 0xFFFFFF, 4); // white
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
+    return encoderunlength(width, height, compression, {{0, 0, 0}, {255, 255, 255}}, data);
 }
 
 // Every row of width pixels as runs of at most 255 of index 1, ended by an end of line; an end
