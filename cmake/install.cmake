@@ -10,17 +10,8 @@ set(DEMO3D_PROGRAMS flattri litscene cubewalk tigerroom spintri walkwin tigervie
 set(DEMO3D_ICON_SIZES 48 128 256)
 set(DEMO3D_PROGRAM_DIR lib/demo3d)
 
-set(demo3d_installed "")
-foreach(name IN LISTS DEMO3D_PROGRAMS)
-  if(TARGET ${name})
-    list(APPEND demo3d_installed ${name})
-  endif()
-endforeach()
-
-install(TARGETS ${demo3d_installed} RUNTIME DESTINATION ${DEMO3D_PROGRAM_DIR})
-if(TARGET Matrix)
-  install(TARGETS Matrix LIBRARY DESTINATION ${DEMO3D_PROGRAM_DIR} NAMELINK_SKIP)
-endif()
+install(TARGETS ${DEMO3D_PROGRAMS} RUNTIME DESTINATION ${DEMO3D_PROGRAM_DIR})
+install(TARGETS Matrix LIBRARY DESTINATION ${DEMO3D_PROGRAM_DIR} NAMELINK_SKIP)
 get_property(demo3d_data_files GLOBAL PROPERTY DEMO3D_DATA_FILES)
 install(FILES ${demo3d_data_files} DESTINATION ${DEMO3D_PROGRAM_DIR})
 install(FILES README.md LICENSE DESTINATION share/doc/demo3d)
@@ -51,7 +42,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 
 set(demo3d_icons_dir ${CMAKE_BINARY_DIR}/icons)
 set(demo3d_icon_files "")
-foreach(name IN LISTS demo3d_installed)
+foreach(name IN LISTS DEMO3D_PROGRAMS)
   # The launcher: a link made now in the build folder and installed as a link.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launchers)
   file(CREATE_LINK ../${DEMO3D_PROGRAM_DIR}/${name} ${CMAKE_BINARY_DIR}/launchers/demo3d-${name}
@@ -93,7 +84,7 @@ foreach(name IN LISTS demo3d_installed)
 endforeach()
 add_custom_target(demo3d_icons ALL DEPENDS ${demo3d_icon_files})
 # The programs' data files and the mesh library come with the programs' own dependencies.
-add_dependencies(demo3d_icons ${demo3d_installed})
+add_dependencies(demo3d_icons ${DEMO3D_PROGRAMS})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME demo3d)

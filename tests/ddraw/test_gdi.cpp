@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -45,35 +46,11 @@ RgbImage smallrgb() {
     return image;
 }
 
-void putle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
 // A run-length bitmap (compression 1 = 8 bits, 2 = 4 bits) of the declared size with a black
 // and white colour table and the given data.
 std::vector<uint8_t> runlengthfile(int width, int height, int compression,
                                    const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> file = {'B', 'M'};
-    const uint32_t offset = 14 + 40 + 2 * 4;
-    putle(file, offset + uint32_t(data.size()), 4);
-    putle(file, 0, 4);
-    putle(file, offset, 4);
-    putle(file, 40, 4);
-    putle(file, uint32_t(width), 4);
-    putle(file, uint32_t(height), 4);
-    putle(file, 1, 2);
-    putle(file, compression == 1 ? 8 : 4, 2);
-    putle(file, uint32_t(compression), 4);
-    putle(file, uint32_t(data.size()), 4);
-    putle(file, 0, 4);
-    putle(file, 0, 4);
-    putle(file, 2, 4);
-    putle(file, 0, 4);
-    putle(file, 0, 4);        // black
-    putle(file, 0xFFFFFF, 4); // white
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
+    return encoderunlength(width, height, compression, {{0, 0, 0}, {255, 255, 255}}, data);
 }
 
 // Every row of width pixels as runs of at most 255 of index 1, ended by an end of line; an end
@@ -148,16 +125,20 @@ TEST_F(GdiTest, GetObjectDescribesTheFileAsLoaded) {
 }
 
 // Row sizes of the widest pictures the loader accepts (2^26 pixels), where width x depth passes
-// 2^31: a record stands in for a 256 MiB file.
+// 2^31: a record stands in for a 256 MiB file. A row size the record's 32-bit field cannot hold
+// is refused, the record left as it was.
 TEST_F(GdiTest, GetObjectRowSizesOfTheWidestBitmaps) {
     struct Case {
         int width, bits;
-        LONG widthBytes;
+        LONG widthBytes; // 0: refused
     } cases[] = {
         {1 << 26, 32, 1 << 28},
         {1 << 26, 24, 3 << 26},
         {(1 << 26) - 1, 32, (1 << 28) - 4},
         {(1 << 26) + 1, 24, (3 << 26) + 4},
+        {(1 << 29) - 1, 32, std::numeric_limits<LONG>::max() - 3}, // the widest row that fits
+        {1 << 29, 32, 0},
+        {std::numeric_limits<int>::max(), 32, 0},
     };
     for (const Case& c : cases) {
         auto record = std::make_unique<gdi::Bitmap>();
@@ -166,9 +147,16 @@ TEST_F(GdiTest, GetObjectRowSizesOfTheWidestBitmaps) {
         record->bitsPerPixel = c.bits;
         HGDIOBJ bitmap = gdi::addbitmap(std::move(record));
         BITMAP info{};
-        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), 24) << c.width << " x " << c.bits;
-        EXPECT_EQ(info.bmWidth, c.width);
-        EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.width << " x " << c.bits;
+        info.bmWidth = -1;
+        const int written = GetObjectA(bitmap, sizeof info, &info);
+        if (c.widthBytes == 0) {
+            EXPECT_EQ(written, 0) << c.width << " x " << c.bits;
+            EXPECT_EQ(info.bmWidth, -1);
+        } else {
+            ASSERT_EQ(written, 24) << c.width << " x " << c.bits;
+            EXPECT_EQ(info.bmWidth, c.width);
+            EXPECT_EQ(info.bmWidthBytes, c.widthBytes) << c.width << " x " << c.bits;
+        }
         EXPECT_TRUE(DeleteObject(bitmap));
     }
 }

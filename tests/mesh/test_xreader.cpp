@@ -337,6 +337,26 @@ std::string trianglewith(int lastIndex, int corners, const std::string& child) {
            ";0,1," + std::to_string(lastIndex) + ";;\n" + child + "\n}\n";
 }
 
+// The same triangle in binary form: its face list (count, then each face's corner count and
+// corners) as one integer list, then one child object's bytes.
+std::string binarytriangle(const std::vector<uint32_t>& faces, const std::string& child = "") {
+    BinaryWriter w;
+    w.bytes = "xof 0303bin 0032";
+    w.name("Mesh").open().integers({3}).floats({0, 0, 0, 1, 0, 0, 1, 1, 0});
+    w.integers(faces);
+    w.bytes += child;
+    return w.close().bytes;
+}
+
+// Binary skin weights for one vertex of the mesh: the frame name, then count and index as one
+// integer list.
+std::string binaryskinweight(uint32_t vertex) {
+    BinaryWriter w;
+    w.bytes.clear(); // a child object, no file header
+    w.name("SkinWeights").open().string("b").integers({1, vertex}).floats({1}).close();
+    return w.bytes;
+}
+
 // Every index and count check of the reader, just inside its limit and one past it.
 TEST(XReaderLimits, IndexCountAndSkinWeightChecksHoldAtTheLimitAndOnePast) {
     const struct {
@@ -371,6 +391,14 @@ TEST(XReaderLimits, IndexCountAndSkinWeightChecksHoldAtTheLimitAndOnePast) {
         {"2 texture coordinates for 3 vertices",
          trianglewith(2, 3, "MeshTextureCoords { 2; 0;0;, 1;0;; }"),
          "2 texture coordinates for 3 vertices"},
+        // Binary integer lists take their own path through the same checks.
+        {"binary face index 2 of 3 vertices", binarytriangle({1, 3, 0, 1, 2}), nullptr},
+        {"binary face index 3 of 3 vertices", binarytriangle({1, 3, 0, 1, 3}),
+         "face index 3 beyond 3 vertices"},
+        {"binary skin weight vertex 2 of 3", binarytriangle({1, 3, 0, 1, 2}, binaryskinweight(2)),
+         nullptr},
+        {"binary skin weight vertex 3 of 3", binarytriangle({1, 3, 0, 1, 2}, binaryskinweight(3)),
+         "skin weight vertex 3 beyond 3 vertices"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -399,13 +427,6 @@ std::vector<BadCase> badcases() {
     std::string corrupt = compressed;
     corrupt[30] ^= 0x55;
     std::string hugeList = BinaryWriter().name("Mesh").open().token(7).bytes + "\xff\xff\xff\x0f";
-    auto binarytriangle = [](std::vector<uint32_t> face) {
-        BinaryWriter w;
-        w.bytes = "xof 0303bin 0032";
-        w.name("Mesh").open().integers({3}).floats({0, 0, 0, 1, 0, 0, 1, 1, 0});
-        w.integers(face).close();
-        return w.bytes;
-    };
     return {
         {"empty", "", "header"},
         {"not_x", "P6\n2 2\n255\nxxxxxxxxxxxxxx", "not an X file"},

@@ -20,11 +20,16 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 
-// Both headers; the rows follow the colour table, which follows the headers.
+// The uncompressed size of a picture's rows.
+std::uint32_t rowsbytes(int width, int height, int bitsPerPixel) {
+    return static_cast<std::uint32_t>(bmprowstride(width, bitsPerPixel)) *
+           static_cast<std::uint32_t>(height);
+}
+
+// Both headers; the pixel data (imageSize bytes) follows the colour table, which follows the
+// headers. compression 0 is BI_RGB, 1 and 2 run-length data of 8 and 4 bits.
 void putheaders(std::vector<std::uint8_t>& out, int width, int height, int bitsPerPixel,
-                std::uint32_t paletteEntries) {
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(bmprowstride(width, bitsPerPixel)) *
-                                    static_cast<std::uint32_t>(height);
+                std::uint32_t paletteEntries, std::uint32_t compression, std::uint32_t imageSize) {
     const std::uint32_t offset = fileHeaderSize + infoHeaderSize + 4 * paletteEntries;
     out.push_back('B');
     out.push_back('M');
@@ -38,12 +43,21 @@ void putheaders(std::vector<std::uint8_t>& out, int width, int height, int bitsP
     put32(out, static_cast<std::uint32_t>(height)); // positive height: bottom-up rows
     put16(out, 1);
     put16(out, static_cast<std::uint32_t>(bitsPerPixel));
-    put32(out, 0); // BI_RGB
+    put32(out, compression);
     put32(out, imageSize);
     put32(out, pixelsPerMetre);
     put32(out, pixelsPerMetre);
     put32(out, paletteEntries);
     put32(out, 0);
+}
+
+void putpalette(std::vector<std::uint8_t>& out, const std::vector<Rgb8>& palette) {
+    for (const Rgb8& entry : palette) {
+        out.push_back(entry.b);
+        out.push_back(entry.g);
+        out.push_back(entry.r);
+        out.push_back(0);
+    }
 }
 
 void padrow(std::vector<std::uint8_t>& out, std::size_t rowStart, int stride) {
@@ -67,7 +81,8 @@ std::vector<std::uint8_t> encodergb(const RgbImage& image, int bitsPerPixel) {
         !validsize(image.width, image.height, image.pixels.size()))
         return {};
     std::vector<std::uint8_t> out;
-    putheaders(out, image.width, image.height, bitsPerPixel, 0);
+    putheaders(out, image.width, image.height, bitsPerPixel, 0, 0,
+               rowsbytes(image.width, image.height, bitsPerPixel));
     const int stride = bmprowstride(image.width, bitsPerPixel);
     for (int row = image.height - 1; row >= 0; --row) {
         const std::size_t rowStart = out.size();
@@ -92,13 +107,9 @@ std::vector<std::uint8_t> encodeindexed(const IndexedImage& image) {
     for (std::uint8_t index : image.indices)
         if (index >= image.palette.size()) return {};
     std::vector<std::uint8_t> out;
-    putheaders(out, image.width, image.height, 8, static_cast<std::uint32_t>(image.palette.size()));
-    for (const Rgb8& entry : image.palette) {
-        out.push_back(entry.b);
-        out.push_back(entry.g);
-        out.push_back(entry.r);
-        out.push_back(0);
-    }
+    putheaders(out, image.width, image.height, 8, static_cast<std::uint32_t>(image.palette.size()),
+               0, rowsbytes(image.width, image.height, 8));
+    putpalette(out, image.palette);
     const int stride = bmprowstride(image.width, 8);
     for (int row = image.height - 1; row >= 0; --row) {
         const std::size_t rowStart = out.size();
@@ -106,6 +117,20 @@ std::vector<std::uint8_t> encodeindexed(const IndexedImage& image) {
         out.insert(out.end(), first, first + image.width);
         padrow(out, rowStart, stride);
     }
+    return out;
+}
+
+std::vector<std::uint8_t> encoderunlength(int width, int height, int compression,
+                                          const std::vector<Rgb8>& palette,
+                                          const std::vector<std::uint8_t>& data) {
+    if ((compression != 1 && compression != 2) || palette.empty() || palette.size() > 256)
+        return {};
+    std::vector<std::uint8_t> out;
+    putheaders(out, width, height, compression == 1 ? 8 : 4,
+               static_cast<std::uint32_t>(palette.size()), static_cast<std::uint32_t>(compression),
+               static_cast<std::uint32_t>(data.size()));
+    putpalette(out, palette);
+    out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Encoder for uncompressed Windows bitmap files (BITMAPFILEHEADER + BITMAPINFOHEADER,
-// bottom-up rows padded to 4 bytes). Decoding is done elsewhere; this only writes.
+// Encoder for Windows bitmap files (BITMAPFILEHEADER + BITMAPINFOHEADER): uncompressed
+// bottom-up rows padded to 4 bytes, or run-length data as given. Decoding is done elsewhere;
+// this only writes.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,14 @@ std::vector<std::uint8_t> encodergb(const RgbImage& image, int bitsPerPixel);
 // The file bytes of image as an 8-bit bitmap whose colour table holds exactly the image's
 // palette (biClrUsed = palette size). An empty or inconsistent image gives an empty result.
 std::vector<std::uint8_t> encodeindexed(const IndexedImage& image);
+
+// The file bytes of a run-length bitmap (compression 1: 8 bits a pixel, 2: 4 bits) declaring
+// width x height pixels, with the given colour table and data written as they are: the data is
+// not checked against the size, so a file may declare more than its data holds. A compression
+// other than 1 or 2, or a colour table of no or more than 256 entries, gives an empty result.
+std::vector<std::uint8_t> encoderunlength(int width, int height, int compression,
+                                          const std::vector<Rgb8>& palette,
+                                          const std::vector<std::uint8_t>& data);
 
 // Writes bytes to path, replacing the file. Returns false and sets error to a message naming
 // the path when the file cannot be written.
