@@ -28,7 +28,8 @@ constexpr size_t queueLimit = 1024;
 constexpr int stuckTurns = 100000;
 constexpr int idleTurnsPerEvent = 10;
 // A real window's loop that turns without presenting (minimized, paused, or waiting after its
-// one picture) naps this long a turn instead of keeping a core busy.
+// one picture) naps this long a turn instead of keeping a core busy, paced or not: the nap only
+// follows turns that presented nothing.
 constexpr std::chrono::milliseconds idleNap{1};
 constexpr int dikEscape = 0x01, dikF12 = 0x58;
 
@@ -646,7 +647,7 @@ void keyboardstate(uint8_t keys[256]) {
 void loopturn() {
     State& s = state();
     ++s.idleTurns;
-    if (s.display && s.settings.vsync && s.idleTurns > idleTurnsPerEvent)
+    if (s.display && s.idleTurns > idleTurnsPerEvent)
         std::this_thread::sleep_for(idleNap);
     firedue();
     bool scriptLeft = s.nextScript < s.script.size();
