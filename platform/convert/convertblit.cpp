@@ -92,10 +92,44 @@ bool isconsecutive(const std::vector<int>& map) {
     return true;
 }
 
+// One copy, worked out: the destination rows [rows.first, rows.first + rows.map.size()) take
+// source rows rows.map, each through convert.
+struct Copy {
+    const raster::PixelBuffer* dest;
+    const raster::PixelBuffer* src;
+    RowConverter convert;
+    const AxisMap* rows;
+    const int* xmap; // null: the columns run on from srcColumn
+    int srcColumn, destColumn, n;
+};
+
+// Destination rows [first, end) of the copy.
+void copyrows(const void* context, int first, int end) {
+    const Copy& c = *static_cast<const Copy*>(context);
+    const int srcBytes = raster::bytesperpixel(c.src->format);
+    const int dstBytes = raster::bytesperpixel(c.dest->format);
+    for (int y = first; y < end; ++y) {
+        const int sourceRow = c.rows->map[size_t(y - c.rows->first)];
+        const uint8_t* srcRow = c.src->pixels + size_t(sourceRow) * size_t(c.src->pitch) +
+                                size_t(c.srcColumn) * size_t(srcBytes);
+        uint8_t* dstRow = c.dest->pixels + size_t(y) * size_t(c.dest->pitch) +
+                          size_t(c.destColumn) * size_t(dstBytes);
+        c.convert(srcRow, c.xmap, c.n, dstRow, c.src->palette, c.dest->palette);
+    }
+}
+
+// True when the two buffers' memory overlaps: a copy within one buffer must go row after row.
+bool overlaps(const raster::PixelBuffer& a, const raster::PixelBuffer& b) {
+    const auto end = [](const raster::PixelBuffer& p) {
+        return p.pixels + size_t(p.height) * size_t(p.pitch);
+    };
+    return a.pixels < end(b) && b.pixels < end(a);
+}
+
 } // namespace
 
 bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
-                 const raster::PixelBuffer& src, const RECT& srcRect) {
+                 const raster::PixelBuffer& src, const RECT& srcRect, const raster::Bands& bands) {
     const RowConverter convert = chooseconverter(src.format, dest.format);
     if (!convert || !dest.pixels || !src.pixels) return false;
     const AxisMap columns =
@@ -103,19 +137,18 @@ bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
     const AxisMap rows = mapaxis(destRect.top, destRect.bottom, dest.height, srcRect.top,
                                  srcRect.bottom, src.height);
     if (columns.map.empty() || rows.map.empty()) return true;
-    const int srcBytes = raster::bytesperpixel(src.format);
-    const int dstBytes = raster::bytesperpixel(dest.format);
     const bool run = isconsecutive(columns.map);
-    const int* xmap = run ? nullptr : columns.map.data();
-    const int srcColumn = run ? columns.map.front() : 0;
-    const int n = int(columns.map.size());
-    for (size_t j = 0; j < rows.map.size(); ++j) {
-        const uint8_t* srcRow = src.pixels + size_t(rows.map[j]) * size_t(src.pitch) +
-                                size_t(srcColumn) * size_t(srcBytes);
-        uint8_t* dstRow = dest.pixels + size_t(rows.first + int(j)) * size_t(dest.pitch) +
-                          size_t(columns.first) * size_t(dstBytes);
-        convert(srcRow, xmap, n, dstRow, src.palette, dest.palette);
-    }
+    const Copy copy{&dest,
+                    &src,
+                    convert,
+                    &rows,
+                    run ? nullptr : columns.map.data(),
+                    run ? columns.map.front() : 0,
+                    columns.first,
+                    int(columns.map.size())};
+    const int top = rows.first, bottom = rows.first + int(rows.map.size());
+    raster::runrows(overlaps(dest, src) ? raster::Bands{} : bands,
+                    {copyrows, &copy, top, bottom, copy.n});
     return true;
 }
 

@@ -61,11 +61,15 @@ void BandPool::start() {
 }
 
 void BandPool::run(const BandJob& job) {
-    if (threads_ == 1 || job.count <= 1) {
+    if (threads_ == 1 || job.count <= 1 || running_.exchange(true, std::memory_order_acquire)) {
         for (int k = 0; k < job.count; ++k)
             job.work(job.context, k);
         return;
     }
+    struct Release {
+        std::atomic<bool>& running;
+        ~Release() { running.store(false, std::memory_order_release); }
+    } release{running_};
     if (workers_.empty()) start();
     uint32_t generation;
     {
@@ -84,6 +88,14 @@ void BandPool::run(const BandJob& job) {
     if (watch(finished)) return;
     std::unique_lock lock(mutex_);
     finished_.wait(lock, finished);
+}
+
+raster::Bands rowbands(BandPool* pool) {
+    if (!pool) return {};
+    auto run = [](void* runner, void (*work)(const void*, int), const void* context, int count) {
+        static_cast<BandPool*>(runner)->run({work, context, count});
+    };
+    return {run, pool, pool->threads()};
 }
 
 void BandPool::wakeworker(int index) {

@@ -4,6 +4,8 @@
 // variable; the caller waits for the last band the same way.
 #pragma once
 
+#include "platform/raster/rowbands.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -42,8 +44,8 @@ class BandPool {
     int threads() const { return threads_; }
 
     // Runs every band of job, spread over the threads in no fixed order, and returns when all
-    // have returned (their writes are then visible to the caller). One job at a time: run is
-    // called from one thread.
+    // have returned (their writes are then visible to the caller). One job at a time: a call
+    // made while another thread's job runs does its bands on its own thread.
     void run(const BandJob& job);
 
   private:
@@ -70,7 +72,12 @@ class BandPool {
     // The current job's generation (high 32 bits) and next unclaimed band (low 32 bits): a
     // worker that wakes late for an old job can never claim a band of a newer one.
     std::atomic<uint64_t> claim_{0};
-    std::atomic<int> done_{0}; // bands of the current job that have returned
+    std::atomic<int> done_{0};         // bands of the current job that have returned
+    std::atomic<bool> running_{false}; // a job is being handed out or waited for
 };
+
+// The pool as a way for the other libraries' row work (fills, blits) to run in bands; a null
+// pool gives the caller's thread alone.
+raster::Bands rowbands(BandPool* pool);
 
 } // namespace d3d

@@ -36,6 +36,11 @@ void writeeveryqueueddraw() {
         device->flushdraws();
 }
 
+// DirectDraw's large blits and fills run on the threads of the latest device that has them.
+void lendblitbands() {
+    ddraw::setblitbands(rowbands(firstQueueing ? firstQueueing->bandpool() : nullptr));
+}
+
 } // namespace
 
 Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool hasZBuffer)
@@ -51,6 +56,7 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
         draw_.queue = true;
         nextQueueing_ = std::exchange(firstQueueing, this);
         ddraw::setqueueddrawwriter(writeeveryqueueddraw);
+        lendblitbands();
     }
 }
 
@@ -62,6 +68,7 @@ Device::~Device() {
             break;
         }
     if (!firstQueueing) ddraw::setqueueddrawwriter(nullptr);
+    lendblitbands();
     for (ComPtr<Viewport>& v : viewports_)
         v->attach(nullptr);
 }

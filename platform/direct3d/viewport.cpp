@@ -14,39 +14,28 @@ D3DRECT withinviewport(const D3DRECT& r, const D3DVIEWPORT2& vp) {
             LONG(std::min<int64_t>(r.x2, right)), LONG(std::min<int64_t>(r.y2, bottom))};
 }
 
-// Clears of this many pixels or more are split into bands over the device's threads.
-constexpr int64_t kBandedClearPixels = 65536;
-
 struct ClearJob {
     const TargetBinding* target;
     D3DRECT rect;
     DWORD flags;
     uint32_t raw;
     float z;
-    int count;
 };
 
-// Band k of the job's count over the rectangle's rows.
-void clearband(const void* context, int k) {
+// Rows [top, bottom) of the job's rectangle.
+void clearrows(const void* context, int top, int bottom) {
     const ClearJob& job = *static_cast<const ClearJob*>(context);
     const D3DRECT& r = job.rect;
-    const int64_t rows = int64_t(r.y2) - r.y1;
-    const int top = int(r.y1 + rows * k / job.count),
-              bottom = int(r.y1 + rows * (k + 1) / job.count);
     if (job.flags & D3DCLEAR_TARGET)
         raster::fillrect(job.target->color, r.x1, top, r.x2, bottom, job.raw);
     if ((job.flags & D3DCLEAR_ZBUFFER) && job.target->hasDepth)
         raster::filldepth(job.target->depth, r.x1, top, r.x2, bottom, job.z);
 }
 
+// Clears the job's rectangle, in bands over the pool's threads when it is large enough.
 void clearrect(BandPool* pool, const ClearJob& job) {
     const D3DRECT& r = job.rect;
-    const int64_t pixels =
-        std::max<int64_t>(int64_t(r.x2) - r.x1, 0) * std::max<int64_t>(int64_t(r.y2) - r.y1, 0);
-    if (!pool || pool->threads() < 2 || pixels < kBandedClearPixels) return clearband(&job, 0);
-    ClearJob banded = job;
-    banded.count = std::min(pool->threads(), r.y2 - r.y1);
-    pool->run({clearband, &banded, banded.count});
+    raster::runrows(rowbands(pool), {clearrows, &job, int(r.y1), int(r.y2), int64_t(r.x2) - r.x1});
 }
 
 } // namespace
@@ -81,7 +70,7 @@ HRESULT Viewport::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
         const D3DRECT r = withinviewport(rects[k], parameters_);
         if (const DeviceObserver& observer = deviceobserver(); observer.clear)
             observer.clear({r, flags, color, z});
-        clearrect(device_->bandpool(), {&target, r, flags, raw, z, 1});
+        clearrect(device_->bandpool(), {&target, r, flags, raw, z});
     }
     return D3D_OK;
 }

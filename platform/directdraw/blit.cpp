@@ -1,6 +1,9 @@
 // Blt: colour fills and the converting, stretching copy between surfaces.
 #include "platform/convert/convertblit.h"
 #include "platform/directdraw/objects.h"
+#include "platform/directdraw/surfaceview.h"
+
+#include <algorithm>
 
 namespace ddraw {
 
@@ -27,9 +30,26 @@ raster::PixelBuffer fillbuffer(const Surface& s) {
     return b;
 }
 
+struct Fill {
+    raster::PixelBuffer buffer;
+    RECT rect;
+    DWORD raw;
+};
+
+// Rows [top, bottom) of the fill.
+void fillrows(const void* context, int top, int bottom) {
+    const Fill& f = *static_cast<const Fill*>(context);
+    raster::fillrect(f.buffer, f.rect.left, top, f.rect.right, bottom, f.raw);
+}
+
 HRESULT colourfill(Surface& dest, const RECT& rect, DWORD raw) {
     if (dest.kind == SurfaceKind::WindowedPrimary) return DDERR_UNSUPPORTED;
-    raster::fillrect(fillbuffer(dest), rect.left, rect.top, rect.right, rect.bottom, raw);
+    const Fill fill{fillbuffer(dest), rect, raw};
+    // Only the rows and columns inside the surface decide whether bands pay.
+    const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, dest.height);
+    const int64_t width =
+        int64_t(std::min<int>(rect.right, dest.width)) - std::max<int>(rect.left, 0);
+    raster::runrows(blitbands(), {fillrows, &fill, top, bottom, width});
     return DD_OK;
 }
 
@@ -52,7 +72,7 @@ HRESULT blitsurface(Surface& dest, RECT* destRect, IDirectDrawSurface4* source, 
         dest.kind == SurfaceKind::ZBuffer)
         return DDERR_UNSUPPORTED;
     if (dest.kind == SurfaceKind::WindowedPrimary) return presentwindowed(dest, destRect, *src, &s);
-    return convert::convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s)
+    return convert::convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s, blitbands())
                ? DD_OK
                : DDERR_INVALIDPIXELFORMAT;
 }

@@ -1,6 +1,7 @@
 // Showing pictures: Flip on a flip chain, and the windowed primary's blit into a client area.
 #include "platform/convert/convertblit.h"
 #include "platform/directdraw/objects.h"
+#include "platform/directdraw/surfaceview.h"
 #include "platform/host/host.h"
 
 #include <utility>
@@ -27,7 +28,7 @@ void presentsurface(HWND window, const Surface& s, std::vector<uint32_t>& scratc
     xrgb.pitch = s.width * 4;
     xrgb.format = raster::Format::XRGB8888;
     const RECT whole{0, 0, s.width, s.height};
-    convert::convertblit(xrgb, whole, pixels, whole);
+    convert::convertblit(xrgb, whole, pixels, whole, blitbands());
     host::present(window, scratch.data(), s.width, s.height, s.width);
 }
 
@@ -70,7 +71,8 @@ HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& s
     client.pitch = width * 4;
     client.format = raster::Format::XRGB8888;
     const RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
-    if (!convert::convertblit(client, d, pixelbuffer(source), s)) return DDERR_INVALIDPIXELFORMAT;
+    if (!convert::convertblit(client, d, pixelbuffer(source), s, blitbands()))
+        return DDERR_INVALIDPIXELFORMAT;
     host::present(window, primary.clientPicture.data(), width, height, width);
     return DD_OK;
 }

@@ -23,6 +23,15 @@ Surface::Surface(std::shared_ptr<DriverState> owner, SurfaceKind surfaceKind)
 
 namespace {
 void (*queuedDrawWriter)() = nullptr;
+raster::Bands blitBands;
+} // namespace
+
+void setblitbands(const raster::Bands& bands) {
+    blitBands = bands;
+}
+
+const raster::Bands& blitbands() {
+    return blitBands;
 }
 
 void setqueueddrawwriter(void (*writer)()) {

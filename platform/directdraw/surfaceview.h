@@ -4,6 +4,7 @@
 
 #include "platform/directdraw/ddraw.h"
 #include "platform/raster/raster.h"
+#include "platform/raster/rowbands.h"
 
 class IDirect3DTexture2;
 
@@ -30,5 +31,10 @@ IDirectDrawSurface4* surfaceoftexture(IDirect3DTexture2* texture);
 // a surface's memory is read, written or freed, or a palette changes, outside the device.
 void setqueueddrawwriter(void (*writer)());
 void writequeueddraws();
+
+// The threads large blits and colour fills run their rows on (a 3D device's, handed in while it
+// lives; the default is the caller's thread alone).
+void setblitbands(const raster::Bands& bands);
+const raster::Bands& blitbands();
 
 } // namespace ddraw

@@ -6,7 +6,9 @@
 
 #include "common/math/matrices.h"
 #include "common/math/transforms.h"
+#include "platform/convert/convertblit.h"
 #include "platform/direct3d/bands.h"
+#include "platform/raster/rowbands.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,128 @@ TEST(BandPool, RunsEveryBandOnce) {
                         << threads << " threads, band " << k << " of " << count;
             }
         }
+    }
+}
+
+// Jobs handed to one pool from several threads at once each run every band once: a caller that
+// finds the pool busy does its bands itself.
+TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
+    d3d::BandPool pool(4);
+    std::atomic<int> missed{0};
+    auto caller = [&] {
+        for (int job = 0; job < 200; ++job) {
+            Tally tally(9);
+            pool.run({countband, &tally, 9});
+            for (const std::atomic<int>& runs : tally.runs)
+                missed += runs.load() != 1;
+        }
+    };
+    std::thread other(caller);
+    caller();
+    other.join();
+    EXPECT_EQ(missed.load(), 0);
+}
+
+// Row work is cut into bands only when each band has enough pixels to pay for a thread, never
+// into more bands than threads or rows.
+TEST(RowBands, CountFollowsThreadsAndSize) {
+    d3d::BandPool eight(8), one(1);
+    struct Case {
+        d3d::BandPool* pool;
+        int rows;
+        int64_t width;
+        int bands;
+    } cases[] = {
+        {&eight, 600, 800, 8},  // a full frame
+        {&eight, 100, 400, 1},  // 40,000 pixels: under two bands' worth
+        {&eight, 200, 400, 2},  // 80,000 pixels: two bands
+        {&eight, 3, 100000, 3}, // more threads than rows
+        {&eight, 600, 0, 1},    // empty rows
+        {&eight, -5, 800, 1},   // bottom above top
+        {&one, 600, 800, 1},    // one thread
+        {nullptr, 600, 800, 1}, // no pool
+    };
+    for (const Case& c : cases) {
+        const raster::RowWork work{nullptr, nullptr, 10, 10 + c.rows, c.width};
+        EXPECT_EQ(raster::rowbandcount(d3d::rowbands(c.pool), work), c.bands)
+            << c.rows << " rows of " << c.width;
+    }
+}
+
+namespace {
+
+// A buffer of w x h pixels of format f, filled with a pattern (seed picks which) that differs from
+// pixel to pixel.
+struct Buffer {
+    std::vector<uint8_t> bytes;
+    raster::PixelBuffer view;
+    Buffer(int w, int h, raster::Format f, const uint32_t* palette, int seed) {
+        const int pitch = w * raster::bytesperpixel(f) + 8; // rows padded, as surfaces may be
+        bytes.resize(size_t(pitch) * size_t(h));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i * 7 + i / 251 + size_t(seed) * 101);
+        view = {bytes.data(), w, h, pitch, f, palette};
+    }
+};
+
+} // namespace
+
+// A blit in bands writes exactly the bytes of the same blit on one thread: stretched, shrunk,
+// one to one, converting, to a palette, and reaching outside either buffer.
+TEST(RowBands, BlitInBandsMatchesOneThread) {
+    using raster::Format;
+    std::vector<uint32_t> palette(256);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = 0xFF000000u | uint32_t(i * 0x010305u);
+    struct Case {
+        Format src, dest;
+        int srcW, srcH, destW, destH;
+        RECT srcRect, destRect;
+    } cases[] = {
+        {Format::XRGB8888,
+         Format::XRGB8888,
+         256,
+         192,
+         803,
+         601,
+         {0, 0, 256, 192},
+         {0, 0, 803, 601}},
+        {Format::XRGB8888,
+         Format::XRGB8888,
+         640,
+         480,
+         640,
+         480,
+         {0, 0, 640, 480},
+         {0, 0, 640, 480}},
+        {Format::XRGB8888,
+         Format::XRGB8888,
+         1024,
+         900,
+         500,
+         450,
+         {3, 1, 1021, 899},
+         {0, 0, 500, 450}},
+        {Format::P8, Format::XRGB8888, 300, 200, 700, 500, {0, 0, 300, 200}, {-20, -30, 730, 540}},
+        {Format::XRGB8888, Format::RGB565, 320, 240, 640, 481, {0, 0, 320, 240}, {0, 0, 640, 481}},
+        {Format::XRGB8888, Format::P8, 200, 150, 600, 450, {0, 0, 200, 150}, {0, 0, 600, 450}},
+    };
+    d3d::BandPool pool(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.srcW << " x " << c.srcH << " onto " << c.destW << " x " << c.destH
+                     << ", format " << int(c.src) << " to " << int(c.dest));
+        const Buffer src(c.srcW, c.srcH, c.src, palette.data(), 1);
+        Buffer single(c.destW, c.destH, c.dest, palette.data(), 0);
+        Buffer banded(c.destW, c.destH, c.dest, palette.data(), 0);
+        const raster::RowWork frame{nullptr, nullptr, 0, c.destH, c.destW};
+        ASSERT_GT(raster::rowbandcount(d3d::rowbands(&pool), frame), 1);
+        ASSERT_TRUE(convert::convertblit(single.view, c.destRect, src.view, c.srcRect));
+        ASSERT_TRUE(convert::convertblit(banded.view, c.destRect, src.view, c.srcRect,
+                                         d3d::rowbands(&pool)));
+        EXPECT_TRUE(single.bytes == banded.bytes);
+        EXPECT_FALSE(single.bytes ==
+                     Buffer(c.destW, c.destH, c.dest, palette.data(), 0).bytes); // it copied
     }
 }
 
