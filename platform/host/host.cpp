@@ -647,8 +647,7 @@ void keyboardstate(uint8_t keys[256]) {
 void loopturn() {
     State& s = state();
     ++s.idleTurns;
-    if (s.display && s.idleTurns > idleTurnsPerEvent)
-        std::this_thread::sleep_for(idleNap);
+    if (s.display && s.idleTurns > idleTurnsPerEvent) std::this_thread::sleep_for(idleNap);
     firedue();
     bool scriptLeft = s.nextScript < s.script.size();
     if (scriptLeft && s.idleTurns >= idleTurnsPerEvent) {
