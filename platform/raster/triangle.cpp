@@ -14,7 +14,7 @@ template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& 
     Fragments f;
     RowWalker rows;
     startrows(s, s.top, rows);
-    for (int y = s.top; y <= s.bottom; ++y) {
+    for (int y = rows.top; y <= rows.bottom; ++y) {
         int left, right;
         if (!nextrow(rows, p.clipLeft, p.clipRight, left, right)) continue;
         for (int x = left, next; x <= right; x = next) {
