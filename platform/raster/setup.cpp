@@ -30,7 +30,7 @@ Point snap(const Vertex& v) {
 }
 
 Edge makeedge(Point a, Point b) {
-    Edge e;
+    Edge e{};
     e.dx = b.x - a.x;
     e.dy = b.y - a.y;
     e.ax = a.x;
@@ -63,9 +63,7 @@ Plane makeplane(const double (&x)[3], const double (&y)[3], double area2, double
 }
 
 Plane constantplane(double value) {
-    Plane p;
-    p.value = value;
-    return p;
+    return Plane{value, 0, 0};
 }
 
 double evaluate(const Plane& p, double dx, double dy) {
@@ -131,6 +129,8 @@ double channeltolerance(float c) {
 void setconstantcolor(const Vertex& a, const Vertex& b, const Vertex& c, TriangleSetup& s) {
     s.constantColor = a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b &&
                       a.b == c.b && a.a == b.a && a.a == c.a;
+    s.packedColor = 0;
+    s.colorTolerance = 0;
     if (!s.constantColor) return;
     s.packedColor = packcolor(a.r, a.g, a.b, a.a);
     s.colorTolerance = std::min({channeltolerance(a.r), channeltolerance(a.g),
@@ -201,23 +201,30 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     s.perspectiveColor = perspective && p.gouraud;
     s.perspectiveTexture = perspective && p.textured;
     s.planes[kRhw] = plane([](const Vertex& q) { return double(q.rhw); });
-    s.planes[kZ] = plane([](const Vertex& q) { return double(q.z); });
+    s.planes[kZ] =
+        p.depthTest ? plane([](const Vertex& q) { return double(q.z); }) : constantplane(0);
 
     using Field = float Vertex::*;
     static constexpr Field colorFields[] = {&Vertex::r,  &Vertex::g,  &Vertex::b, &Vertex::a,
                                             &Vertex::sr, &Vertex::sg, &Vertex::sb};
+    const bool diffuse = !p.textured || p.modulate;
     for (int k = kR; k <= kSpecB; ++k) {
         const Field field = colorFields[k];
-        if (!p.gouraud) {
-            s.planes[k] = constantplane(v0.*field);
+        const bool used = k <= kA ? diffuse : p.specular;
+        if (!p.gouraud || !used) {
+            s.planes[k] = constantplane(used ? v0.*field : 0.0f);
             continue;
         }
         const bool weight = s.perspectiveColor;
         s.planes[k] = plane([&](const Vertex& q) { return (q.*field) * (weight ? q.rhw : 1.0); });
     }
     const bool weight = s.perspectiveTexture;
-    s.planes[kU] = plane([&](const Vertex& q) { return double(q.u) * (weight ? q.rhw : 1.0); });
-    s.planes[kV] = plane([&](const Vertex& q) { return double(q.v) * (weight ? q.rhw : 1.0); });
+    s.planes[kU] =
+        p.textured ? plane([&](const Vertex& q) { return double(q.u) * (weight ? q.rhw : 1.0); })
+                   : constantplane(0);
+    s.planes[kV] =
+        p.textured ? plane([&](const Vertex& q) { return double(q.v) * (weight ? q.rhw : 1.0); })
+                   : constantplane(0);
 
     if (p.gouraud)
         setconstantcolor(*v[0], *v[1], *v[2], s);

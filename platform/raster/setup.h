@@ -15,34 +15,36 @@ namespace raster {
 // bias 0 on top and left edges and -1 on the others: centres exactly on a right or bottom edge
 // are left out. With |coordinates| <= 2^28 every term fits in 64 bits.
 struct Edge {
-    int64_t dx = 0, dy = 0; // B - A
-    int64_t ax = 0, ay = 0; // A
-    int64_t bias = 0;
+    int64_t dx, dy; // B - A
+    int64_t ax, ay; // A
+    int64_t bias;
 };
 
 // An attribute over the screen: value(x, y) = value + dx * (x - x0) + dy * (y - y0), where
 // (x0, y0) is the setup's origin, in pixels.
 struct Plane {
-    double value = 0, dx = 0, dy = 0;
+    double value, dx, dy;
 };
 
 enum Attribute { kR, kG, kB, kA, kSpecR, kSpecG, kSpecB, kU, kV, kRhw, kZ, kAttributeCount };
 
+// Filled in whole by setuptriangle (it is made for every triangle, so nothing is zeroed first);
+// the planes of attributes the pipeline does not use are constant 0.
 struct TriangleSetup {
     Edge edges[3];
-    int top = 0, bottom = -1; // rows to scan, inside the clip rectangle
-    double x0 = 0, y0 = 0;    // origin of the planes: the first vertex, snapped
+    int top, bottom; // rows to scan, inside the clip rectangle
+    double x0, y0;   // origin of the planes: the first vertex, snapped
     Plane planes[kAttributeCount];
-    bool perspectiveColor = false;   // colour planes hold colour * rhw
-    bool perspectiveTexture = false; // u and v planes hold u * rhw, v * rhw
-    SampleFn sample = nullptr;       // the texture routine (min or mag) chosen for the triangle
+    bool perspectiveColor;   // colour planes hold colour * rhw
+    bool perspectiveTexture; // u and v planes hold u * rhw, v * rhw
+    SampleFn sample;         // the texture routine (min or mag) chosen for the triangle
     // The diffuse colour is the same at the three vertices: packedColor is what every pixel
     // gets, exactly so without perspective. With it, a pixel's interpolated channels differ from
     // the vertices' by rounding only, and packedColor stands for them on spans whose bound on
     // that relative error (see interpolatespan) stays below colorTolerance.
-    bool constantColor = false;
-    uint32_t packedColor = 0;
-    double colorTolerance = 0;
+    bool constantColor;
+    uint32_t packedColor;
+    double colorTolerance;
 };
 
 // True when the vertex's position is finite and within kMaxCoordinate and its z and rhw are
