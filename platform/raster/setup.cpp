@@ -313,8 +313,9 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
     if (p.textured && !p.modulate) {
         // A texel that replaces the colour needs none.
     } else if (constantonspan(s, base(kRhw), step(kRhw), rhwTerms, offset, n)) {
-        std::fill(f.color, f.color + n, s.packedColor);
         f.white = s.packedColor == 0xFFFFFFFFu;
+        // A white span's texels are sampled straight into f.color.
+        if (!(f.white && p.textured)) std::fill(f.color, f.color + n, s.packedColor);
     } else {
         fillattribute(base(kR), step(kR), offset, colorWeight, lanes, r);
         fillattribute(base(kG), step(kG), offset, colorWeight, lanes, g);
