@@ -3,7 +3,6 @@
 #include "platform/directdraw/objects.h"
 #include "platform/host/host.h"
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -46,38 +45,6 @@ HRESULT flipsurface(Surface& primary, IDirectDrawSurface4* target, DWORD) {
     return DD_OK;
 }
 
-namespace {
-
-// Whether the blit copies whole source rows, unchanged, onto every pixel of a client area of
-// width x height: XRGB8888 rows of the client's size, inside the source, at the client's origin.
-bool coversclient(const RECT& d, const Surface& source, const RECT& s, int width, int height) {
-    return source.format == raster::Format::XRGB8888 && source.memory.pixels && d.left == 0 &&
-           d.top == 0 && d.right == width && d.bottom == height && s.left >= 0 && s.top >= 0 &&
-           s.right - s.left == width && s.bottom - s.top == height && s.right <= source.width &&
-           s.bottom <= source.height;
-}
-
-// clientPicture brought up to date with the rows a direct present handed the host.
-void takeshown(Surface& primary) {
-    if (!primary.shown.storage) return;
-    const size_t rowBytes = size_t(primary.clientWidth) * 4;
-    for (int y = 0; y < primary.clientHeight; ++y)
-        std::memcpy(primary.clientPicture.data() + size_t(y) * size_t(primary.clientWidth),
-                    primary.shown.pixels + size_t(y) * size_t(primary.shown.pitch), rowBytes);
-    primary.shown = {};
-}
-
-// The source's rows handed to the host as they are, without a copy into clientPicture.
-void presentdirect(Surface& primary, HWND window, const Surface& source, const RECT& s) {
-    SurfaceMemory rows = source.memory;
-    rows.pixels += size_t(s.top) * size_t(rows.pitch) + size_t(s.left) * 4;
-    primary.shown = rows;
-    host::present(window, reinterpret_cast<const uint32_t*>(rows.pixels), primary.clientWidth,
-                  primary.clientHeight, rows.pitch / 4);
-}
-
-} // namespace
-
 HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& source,
                         const RECT* sourceRect) {
     if (!primary.clipper || !primary.clipper->window) return DDERR_NOCLIPPERATTACHED;
@@ -89,7 +56,6 @@ HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& s
         primary.clientPicture.assign(size_t(width) * size_t(height), 0);
         primary.clientWidth = width;
         primary.clientHeight = height;
-        primary.shown = {};
     }
     const POINT origin = host::clienttoscreen(window, POINT{0, 0});
     RECT d = destRect ? *destRect : RECT{0, 0, primary.width, primary.height};
@@ -97,18 +63,13 @@ HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& s
     d.right -= origin.x;
     d.top -= origin.y;
     d.bottom -= origin.y;
-    const RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
-    if (coversclient(d, source, s, width, height)) {
-        presentdirect(primary, window, source, s);
-        return DD_OK;
-    }
-    takeshown(primary);
     raster::PixelBuffer client;
     client.pixels = reinterpret_cast<uint8_t*>(primary.clientPicture.data());
     client.width = width;
     client.height = height;
     client.pitch = width * 4;
     client.format = raster::Format::XRGB8888;
+    const RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
     if (!convert::convertblit(client, d, pixelbuffer(source), s)) return DDERR_INVALIDPIXELFORMAT;
     host::present(window, primary.clientPicture.data(), width, height, width);
     return DD_OK;

@@ -34,9 +34,8 @@ host::ModeInfo currentmode(const DriverState& driver);
 DWORD videomemoryfree(const DriverState& driver);
 
 // Pixel memory owned by a surface: zero-filled rows, the first row and the pitch 16-byte aligned.
-// The storage is shared so that a windowed primary can keep the rows it presented last.
 struct SurfaceMemory {
-    std::shared_ptr<std::vector<uint8_t>> storage;
+    std::vector<uint8_t> storage;
     uint8_t* pixels = nullptr;
     int pitch = 0; // bytes
 };
@@ -91,10 +90,6 @@ class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> 
     // primary's memory converted when it is not XRGB8888 already.
     std::vector<uint32_t> clientPicture;
     int clientWidth = 0, clientHeight = 0;
-    // A windowed primary whose last present covered the client area 1:1 from XRGB8888 rows: the
-    // host was handed those rows themselves and clientPicture was not written; shown keeps them
-    // until a present that needs clientPicture copies them in.
-    SurfaceMemory shown;
 
   private:
     ~Surface() override;

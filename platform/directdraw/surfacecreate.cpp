@@ -158,10 +158,9 @@ Surface* makeflipchain(const std::shared_ptr<DriverState>& driver, const Request
 SurfaceMemory allocatememory(int width, int height, int bytesPerPixel) {
     SurfaceMemory m;
     m.pitch = (width * bytesPerPixel + 15) & ~15;
-    m.storage = std::make_shared<std::vector<uint8_t>>(size_t(m.pitch) * size_t(height) + 15, 0);
-    uint8_t* const start = m.storage->data();
-    const auto address = reinterpret_cast<uintptr_t>(start);
-    m.pixels = start + ((16 - (address & 15)) & 15);
+    m.storage.assign(size_t(m.pitch) * size_t(height) + 15, 0);
+    const auto address = reinterpret_cast<uintptr_t>(m.storage.data());
+    m.pixels = m.storage.data() + ((16 - (address & 15)) & 15);
     return m;
 }
 

@@ -52,13 +52,7 @@ TEST_F(PresentTest, FlipSwapsTheBuffersMemoryAndPresentsTheNewFront) {
 
 // A 300 x 200 client area at screen (104, 173) (the window's outer corner (100, 150) plus its
 // frame and caption); the render target is copied into it by one blit with screen coordinates.
-// A 565 source is converted into the client area; an XRGB8888 one of the client's size is handed
-// to the host as it is, and the next blit that covers part of the area keeps its pixels.
-class WindowedPresentTest : public PresentTest,
-                            public ::testing::WithParamInterface<raster::Format> {};
-
-TEST_P(WindowedPresentTest, BlitCopiesTheSourceIntoTheClientArea) {
-    const raster::Format format = GetParam();
+TEST_F(PresentTest, WindowedPrimaryBlitCopiesTheSourceIntoTheClientArea) {
     HWND w = host::createwindow(host::WindowSpec{"windowed", 100, 150, 308, 227, true, true});
     host::showwindow(w);
     int width = 0, height = 0;
@@ -71,7 +65,7 @@ TEST_P(WindowedPresentTest, BlitCopiesTheSourceIntoTheClientArea) {
     DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS, 0xA00);
     ComPtr<IDirectDrawSurface4> primary;
     ASSERT_EQ(dd4->CreateSurface(&desc, primary.put(), nullptr), DD_OK);
-    ComPtr<IDirectDrawSurface4> target = plain(300, 200, format);
+    ComPtr<IDirectDrawSurface4> target = plain(300, 200, raster::Format::RGB565);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             setrawpixel(target, x, y, uint32_t((x * 7 + y * 13) & 0xFFFF));
@@ -96,7 +90,7 @@ TEST_P(WindowedPresentTest, BlitCopiesTheSourceIntoTheClientArea) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
             const uint32_t raw = rawpixel(target, x, y);
-            const uint32_t expected = raster::unpackargb(format, raw, nullptr);
+            const uint32_t expected = raster::unpackargb(raster::Format::RGB565, raw, nullptr);
             wrong += (picture.argb[y * 300 + x] & 0xFFFFFF) != (expected & 0xFFFFFF);
         }
     EXPECT_EQ(wrong, 0);
@@ -113,11 +107,9 @@ TEST_P(WindowedPresentTest, BlitCopiesTheSourceIntoTheClientArea) {
     picture = lastpicture();
     EXPECT_EQ(picture.argb[10 * 300 + 250] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(picture.argb[199 * 300 + 299] & 0xFFFFFF, 0xFFFFFFu);
-    const uint32_t kept = raster::unpackargb(format, rawpixel(target, 249, 10), nullptr);
+    const uint32_t kept =
+        raster::unpackargb(raster::Format::RGB565, rawpixel(target, 249, 10), nullptr);
     EXPECT_EQ(picture.argb[10 * 300 + 249] & 0xFFFFFF, kept & 0xFFFFFF);
 }
-
-INSTANTIATE_TEST_SUITE_P(Formats, WindowedPresentTest,
-                         ::testing::Values(raster::Format::RGB565, raster::Format::XRGB8888));
 
 } // namespace
