@@ -4,6 +4,7 @@
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
+#include "platform/raster/fragment.h"
 #include "platform/raster/texture.h"
 
 #include <algorithm>
@@ -152,12 +153,15 @@ void rasterizerows(const PipelineState& s, const ScreenPrimitive* primitives, si
     r.clipBottom = std::min(bottom, r.clipBottom);
     if (r.clipTop >= r.clipBottom) return;
     const float above = float(r.clipTop) - 1, below = float(r.clipBottom);
+    raster::Pipeline pipeline;
+    const bool drawable = raster::makepipeline(s.target, r, pipeline);
     for (const ScreenPrimitive& p : std::span(primitives, count)) {
         if (p.bottom < above || p.top > below) continue;
-        if (p.triangle)
-            raster::drawtriangle(s.target, r, v[p.a], v[p.b], v[p.c]);
-        else
+        if (p.triangle) {
+            if (drawable) raster::drawtriangle(pipeline, v[p.a], v[p.b], v[p.c]);
+        } else {
             raster::drawline(s.target, r, v[p.a], v[p.b]);
+        }
     }
 }
 

@@ -54,6 +54,10 @@ struct Pipeline {
 // pixels, or an empty clip rectangle. A depth test without a depth buffer is turned off.
 bool makepipeline(const Target&, const State&, Pipeline&);
 
+// Draws a triangle as drawtriangle does, with the target and state resolved once into p for
+// all the triangles of a draw.
+void drawtriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2);
+
 // As storeargbspan, but with a mask (or null for all), only the pixels whose mask byte is
 // non-zero change. Selects take the place of conditional stores so that the loop stays free of
 // branches: the others are rewritten with the value they hold.

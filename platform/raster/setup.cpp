@@ -30,7 +30,7 @@ Point snap(const Vertex& v) {
 }
 
 Edge makeedge(Point a, Point b) {
-    Edge e;
+    Edge e{};
     e.dx = b.x - a.x;
     e.dy = b.y - a.y;
     e.ax = a.x;
@@ -63,9 +63,7 @@ Plane makeplane(const double (&x)[3], const double (&y)[3], double area2, double
 }
 
 Plane constantplane(double value) {
-    Plane p;
-    p.value = value;
-    return p;
+    return Plane{value, 0, 0};
 }
 
 double evaluate(const Plane& p, double dx, double dy) {
@@ -131,6 +129,8 @@ double channeltolerance(float c) {
 void setconstantcolor(const Vertex& a, const Vertex& b, const Vertex& c, TriangleSetup& s) {
     s.constantColor = a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b &&
                       a.b == c.b && a.a == b.a && a.a == c.a;
+    s.packedColor = 0;
+    s.colorTolerance = 0;
     if (!s.constantColor) return;
     s.packedColor = packcolor(a.r, a.g, a.b, a.a);
     s.colorTolerance = std::min({channeltolerance(a.r), channeltolerance(a.g),
@@ -201,23 +201,30 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     s.perspectiveColor = perspective && p.gouraud;
     s.perspectiveTexture = perspective && p.textured;
     s.planes[kRhw] = plane([](const Vertex& q) { return double(q.rhw); });
-    s.planes[kZ] = plane([](const Vertex& q) { return double(q.z); });
+    s.planes[kZ] =
+        p.depthTest ? plane([](const Vertex& q) { return double(q.z); }) : constantplane(0);
 
     using Field = float Vertex::*;
     static constexpr Field colorFields[] = {&Vertex::r,  &Vertex::g,  &Vertex::b, &Vertex::a,
                                             &Vertex::sr, &Vertex::sg, &Vertex::sb};
+    const bool diffuse = !p.textured || p.modulate;
     for (int k = kR; k <= kSpecB; ++k) {
         const Field field = colorFields[k];
-        if (!p.gouraud) {
-            s.planes[k] = constantplane(v0.*field);
+        const bool used = k <= kA ? diffuse : p.specular;
+        if (!p.gouraud || !used) {
+            s.planes[k] = constantplane(used ? v0.*field : 0.0f);
             continue;
         }
         const bool weight = s.perspectiveColor;
         s.planes[k] = plane([&](const Vertex& q) { return (q.*field) * (weight ? q.rhw : 1.0); });
     }
     const bool weight = s.perspectiveTexture;
-    s.planes[kU] = plane([&](const Vertex& q) { return double(q.u) * (weight ? q.rhw : 1.0); });
-    s.planes[kV] = plane([&](const Vertex& q) { return double(q.v) * (weight ? q.rhw : 1.0); });
+    s.planes[kU] =
+        p.textured ? plane([&](const Vertex& q) { return double(q.u) * (weight ? q.rhw : 1.0); })
+                   : constantplane(0);
+    s.planes[kV] =
+        p.textured ? plane([&](const Vertex& q) { return double(q.v) * (weight ? q.rhw : 1.0); })
+                   : constantplane(0);
 
     if (p.gouraud)
         setconstantcolor(*v[0], *v[1], *v[2], s);
@@ -229,53 +236,50 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
     return true;
 }
 
-void startrows(const TriangleSetup& s, int y, RowWalker& w) {
-    const int64_t Y = int64_t(y) << kSubpixelBits;
-    for (int k = 0; k < 3; ++k) {
-        const Edge& e = s.edges[k];
-        RowWalker::Bound& b = w.bounds[k];
-        // Inside when c + a * x >= 0 for pixel column x.
-        const int64_t c = e.dx * (Y - e.ay) + e.dy * e.ax + e.bias;
-        const int64_t a = -e.dy * (int64_t(1) << kSubpixelBits);
-        const int64_t step = e.dx << kSubpixelBits;
-        b = {};
-        b.left = a > 0;
-        b.divisor = a > 0 ? a : -a;
-        b.c = c;
-        b.step = step;
-        if (b.divisor == 0) continue;
-        b.quotient = floordiv(c, b.divisor);
-        b.remainder = c - b.quotient * b.divisor;
-        b.stepQuotient = floordiv(step, b.divisor);
-        b.stepRemainder = step - b.stepQuotient * b.divisor;
+namespace {
+
+// A bound that never narrows a span: its column lies far outside any clip rectangle.
+constexpr RowWalker::Bound kOpenBound = {int64_t(1) << 40, 0, 0, 0, 1};
+
+RowWalker::Bound makebound(int64_t c, int64_t step, int64_t divisor) {
+    RowWalker::Bound b;
+    b.divisor = divisor;
+    b.quotient = floordiv(c, divisor);
+    b.remainder = c - b.quotient * divisor;
+    b.stepQuotient = floordiv(step, divisor);
+    b.stepRemainder = step - b.stepQuotient * divisor;
+    return b;
+}
+
+// An edge along the rows covers row y + k when c + k * step >= 0 (step is never 0 for an edge
+// of a triangle with area): [top, bottom] narrowed to those rows.
+void rowbounds(int64_t c, int64_t step, int y, int& top, int& bottom) {
+    if (step > 0) {
+        top = int(std::max<int64_t>(top, y + std::min<int64_t>(ceildiv(-c, step), bottom - y + 1)));
+    } else {
+        bottom = int(std::min<int64_t>(bottom, y + std::max<int64_t>(floordiv(c, -step), -1)));
     }
 }
 
-bool nextrow(RowWalker& w, int clipLeft, int clipRight, int& left, int& right) {
-    int64_t lo = clipLeft, hi = int64_t(clipRight) - 1;
-    bool covered = true;
-    for (RowWalker::Bound& b : w.bounds) {
-        if (b.divisor == 0) {
-            covered = covered && b.c >= 0;
-            b.c += b.step;
-            continue;
-        }
-        // A left bound is ceil(-c / a) = -floor(c / a); a right one floor(c / -a).
-        if (b.left)
-            lo = std::max(lo, -b.quotient);
-        else
-            hi = std::min(hi, b.quotient);
-        b.quotient += b.stepQuotient;
-        b.remainder += b.stepRemainder;
-        if (b.remainder >= b.divisor) {
-            b.remainder -= b.divisor;
-            ++b.quotient;
-        }
+} // namespace
+
+void startrows(const TriangleSetup& s, int y, RowWalker& w) {
+    // Inside an edge when c + a * x >= 0 for pixel column x, with c at row y.
+    auto c = [](const Edge& e, int row) {
+        return e.dx * ((int64_t(row) << kSubpixelBits) - e.ay) + e.dy * e.ax + e.bias;
+    };
+    w.top = y;
+    w.bottom = s.bottom;
+    for (const Edge& e : s.edges)
+        if (e.dy == 0) rowbounds(c(e, y), e.dx << kSubpixelBits, y, w.top, w.bottom);
+    w.lefts[0] = w.lefts[1] = w.rights[0] = w.rights[1] = kOpenBound;
+    int lefts = 0, rights = 0;
+    for (const Edge& e : s.edges) {
+        const int64_t a = -e.dy * (int64_t(1) << kSubpixelBits);
+        const int64_t step = e.dx << kSubpixelBits;
+        if (a > 0) w.lefts[lefts++] = makebound(c(e, w.top), step, a);
+        if (a < 0) w.rights[rights++] = makebound(c(e, w.top), step, -a);
     }
-    if (!covered || lo > hi) return false;
-    left = int(lo);
-    right = int(hi);
-    return true;
 }
 
 namespace {
@@ -309,8 +313,9 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
     if (p.textured && !p.modulate) {
         // A texel that replaces the colour needs none.
     } else if (constantonspan(s, base(kRhw), step(kRhw), rhwTerms, offset, n)) {
-        std::fill(f.color, f.color + n, s.packedColor);
         f.white = s.packedColor == 0xFFFFFFFFu;
+        // A white span's texels are sampled straight into f.color.
+        if (!(f.white && p.textured)) std::fill(f.color, f.color + n, s.packedColor);
     } else {
         fillattribute(base(kR), step(kR), offset, colorWeight, lanes, r);
         fillattribute(base(kG), step(kG), offset, colorWeight, lanes, g);

@@ -5,6 +5,7 @@
 #include "platform/raster/fragment.h"
 #include "platform/raster/raster.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace raster {
@@ -14,34 +15,36 @@ namespace raster {
 // bias 0 on top and left edges and -1 on the others: centres exactly on a right or bottom edge
 // are left out. With |coordinates| <= 2^28 every term fits in 64 bits.
 struct Edge {
-    int64_t dx = 0, dy = 0; // B - A
-    int64_t ax = 0, ay = 0; // A
-    int64_t bias = 0;
+    int64_t dx, dy; // B - A
+    int64_t ax, ay; // A
+    int64_t bias;
 };
 
 // An attribute over the screen: value(x, y) = value + dx * (x - x0) + dy * (y - y0), where
 // (x0, y0) is the setup's origin, in pixels.
 struct Plane {
-    double value = 0, dx = 0, dy = 0;
+    double value, dx, dy;
 };
 
 enum Attribute { kR, kG, kB, kA, kSpecR, kSpecG, kSpecB, kU, kV, kRhw, kZ, kAttributeCount };
 
+// Filled in whole by setuptriangle (it is made for every triangle, so nothing is zeroed first);
+// the planes of attributes the pipeline does not use are constant 0.
 struct TriangleSetup {
     Edge edges[3];
-    int top = 0, bottom = -1; // rows to scan, inside the clip rectangle
-    double x0 = 0, y0 = 0;    // origin of the planes: the first vertex, snapped
+    int top, bottom; // rows to scan, inside the clip rectangle
+    double x0, y0;   // origin of the planes: the first vertex, snapped
     Plane planes[kAttributeCount];
-    bool perspectiveColor = false;   // colour planes hold colour * rhw
-    bool perspectiveTexture = false; // u and v planes hold u * rhw, v * rhw
-    SampleFn sample = nullptr;       // the texture routine (min or mag) chosen for the triangle
+    bool perspectiveColor;   // colour planes hold colour * rhw
+    bool perspectiveTexture; // u and v planes hold u * rhw, v * rhw
+    SampleFn sample;         // the texture routine (min or mag) chosen for the triangle
     // The diffuse colour is the same at the three vertices: packedColor is what every pixel
     // gets, exactly so without perspective. With it, a pixel's interpolated channels differ from
     // the vertices' by rounding only, and packedColor stands for them on spans whose bound on
     // that relative error (see interpolatespan) stays below colorTolerance.
-    bool constantColor = false;
-    uint32_t packedColor = 0;
-    double colorTolerance = 0;
+    bool constantColor;
+    uint32_t packedColor;
+    double colorTolerance;
 };
 
 // True when the vertex's position is finite and within kMaxCoordinate and its z and rhw are
@@ -54,27 +57,48 @@ bool usablevertex(const Vertex&);
 bool setuptriangle(const Pipeline&, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                    TriangleSetup&);
 
-// Walks the rows of a triangle from the top down, giving each row's span. Each edge bounds the
-// columns x with c + a * x >= 0 (c growing by a fixed step a row): the bound is floor(c / |a|)
-// (negated for a left bound), kept as quotient and remainder and stepped without dividing.
+// Walks the rows of a triangle from the top down, giving each row's span. Each sloped edge
+// bounds the columns x with c + a * x >= 0 (c growing by a fixed step a row): the bound is
+// floor(c / |a|) (negated for a left bound), kept as quotient and remainder and stepped without
+// dividing. An edge along the rows bounds the rows instead, and narrows [top, bottom]. Filled in
+// whole by startrows: nothing is zeroed per triangle.
 struct RowWalker {
     struct Bound {
-        int64_t quotient = 0,
-                remainder = 0; // floor(c / divisor), and what is left, 0 <= it < divisor
-        int64_t stepQuotient = 0, stepRemainder = 0; // the same for a row's step of c
-        int64_t divisor = 0;                         // |a|; 0: the edge runs along the rows
-        int64_t c = 0, step = 0;                     // for an edge along the rows
-        bool left = false;                           // a > 0: a bound from the left
+        int64_t quotient, remainder;         // floor(c / divisor), and 0 <= what is left < divisor
+        int64_t stepQuotient, stepRemainder; // the same for a row's step of c
+        int64_t divisor;                     // |a| (1 for a bound that never binds)
     };
-    Bound bounds[3];
+    // Left bounds give the first column -quotient, right ones the last column quotient; a
+    // triangle has one or two of each, and a missing one holds a quotient that never binds.
+    Bound lefts[2], rights[2];
+    int top, bottom; // the rows left to walk
 };
 
-// The walker at row y.
+// The walker at row y (y <= s.bottom), with [top, bottom] the triangle's rows from y on.
 void startrows(const TriangleSetup&, int y, RowWalker&);
+
+inline void stepbound(RowWalker::Bound& b) {
+    b.quotient += b.stepQuotient;
+    b.remainder += b.stepRemainder;
+    const bool carry = b.remainder >= b.divisor;
+    b.remainder -= carry ? b.divisor : 0;
+    b.quotient += carry;
+}
 
 // The pixels [left, right] of the walker's row that the triangle covers, within
 // [clipLeft, clipRight) (false when there are none), and the walker moved to the next row.
-bool nextrow(RowWalker&, int clipLeft, int clipRight, int& left, int& right);
+inline bool nextrow(RowWalker& w, int clipLeft, int clipRight, int& left, int& right) {
+    const int64_t lo = std::max({int64_t(clipLeft), -w.lefts[0].quotient, -w.lefts[1].quotient});
+    const int64_t hi =
+        std::min({int64_t(clipRight) - 1, w.rights[0].quotient, w.rights[1].quotient});
+    for (RowWalker::Bound& b : w.lefts)
+        stepbound(b);
+    for (RowWalker::Bound& b : w.rights)
+        stepbound(b);
+    left = int(lo);
+    right = int(hi);
+    return lo <= hi;
+}
 
 // Fills f's colour, specular, texture coordinates and depth as the pipeline uses them, for
 // the f.n pixels from (x, y) on, which lie in one aligned group of kSpanMax columns.

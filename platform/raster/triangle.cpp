@@ -14,7 +14,7 @@ template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& 
     Fragments f;
     RowWalker rows;
     startrows(s, s.top, rows);
-    for (int y = s.top; y <= s.bottom; ++y) {
+    for (int y = rows.top; y <= rows.bottom; ++y) {
         int left, right;
         if (!nextrow(rows, p.clipLeft, p.clipRight, left, right)) continue;
         for (int x = left, next; x <= right; x = next) {
@@ -31,7 +31,10 @@ template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& 
 void drawtriangle(const Target& target, const State& state, const Vertex& v0, const Vertex& v1,
                   const Vertex& v2) {
     Pipeline p;
-    if (!makepipeline(target, state, p)) return;
+    if (makepipeline(target, state, p)) drawtriangle(p, v0, v1, v2);
+}
+
+void drawtriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
     TriangleSetup s;
     if (!setuptriangle(p, v0, v1, v2, s)) return;
     withdirectformat(p.color.format, [&](auto tag) { rastertriangle<tag.value>(p, s); });

@@ -52,7 +52,13 @@ TEST_F(PresentTest, FlipSwapsTheBuffersMemoryAndPresentsTheNewFront) {
 
 // A 300 x 200 client area at screen (104, 173) (the window's outer corner (100, 150) plus its
 // frame and caption); the render target is copied into it by one blit with screen coordinates.
-TEST_F(PresentTest, WindowedPrimaryBlitCopiesTheSourceIntoTheClientArea) {
+// Either source format lands in the client area, and a later blit that covers part of it keeps
+// the rest as it was presented, even after the source has been drawn into again.
+class WindowedPresentTest : public PresentTest,
+                            public ::testing::WithParamInterface<raster::Format> {};
+
+TEST_P(WindowedPresentTest, BlitCopiesTheSourceIntoTheClientArea) {
+    const raster::Format format = GetParam();
     HWND w = host::createwindow(host::WindowSpec{"windowed", 100, 150, 308, 227, true, true});
     host::showwindow(w);
     int width = 0, height = 0;
@@ -65,7 +71,7 @@ TEST_F(PresentTest, WindowedPrimaryBlitCopiesTheSourceIntoTheClientArea) {
     DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS, 0xA00);
     ComPtr<IDirectDrawSurface4> primary;
     ASSERT_EQ(dd4->CreateSurface(&desc, primary.put(), nullptr), DD_OK);
-    ComPtr<IDirectDrawSurface4> target = plain(300, 200, raster::Format::RGB565);
+    ComPtr<IDirectDrawSurface4> target = plain(300, 200, format);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             setrawpixel(target, x, y, uint32_t((x * 7 + y * 13) & 0xFFFF));
@@ -90,13 +96,16 @@ TEST_F(PresentTest, WindowedPrimaryBlitCopiesTheSourceIntoTheClientArea) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
             const uint32_t raw = rawpixel(target, x, y);
-            const uint32_t expected = raster::unpackargb(raster::Format::RGB565, raw, nullptr);
+            const uint32_t expected = raster::unpackargb(format, raw, nullptr);
             wrong += (picture.argb[y * 300 + x] & 0xFFFFFF) != (expected & 0xFFFFFF);
         }
     EXPECT_EQ(wrong, 0);
 
-    // Shifted 250 pixels right: only the first 50 source columns land inside the client area,
-    // the rest of it keeps the last picture.
+    // The program draws its next frame into the source; then a blit shifted 250 pixels right:
+    // only the first 50 source columns land inside the client area, the rest of it keeps the
+    // last picture, not the source as it is now.
+    const uint32_t kept = raster::unpackargb(format, rawpixel(target, 249, 10), nullptr);
+    setrawpixel(target, 249, 10, rawpixel(target, 249, 10) ^ 0x0F0F);
     RECT shifted{dest.left + 250, dest.top, dest.right + 250, dest.bottom};
     DDBLTFX fill{};
     fill.dwSize = sizeof fill;
@@ -107,9 +116,10 @@ TEST_F(PresentTest, WindowedPrimaryBlitCopiesTheSourceIntoTheClientArea) {
     picture = lastpicture();
     EXPECT_EQ(picture.argb[10 * 300 + 250] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(picture.argb[199 * 300 + 299] & 0xFFFFFF, 0xFFFFFFu);
-    const uint32_t kept =
-        raster::unpackargb(raster::Format::RGB565, rawpixel(target, 249, 10), nullptr);
     EXPECT_EQ(picture.argb[10 * 300 + 249] & 0xFFFFFF, kept & 0xFFFFFF);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, WindowedPresentTest,
+                         ::testing::Values(raster::Format::RGB565, raster::Format::XRGB8888));
 
 } // namespace
