@@ -375,23 +375,52 @@ RASTER_AVX2 inline __m256i bilinear8(const __m256i c[4], __m256i wx, __m256i wy)
     return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
 }
 
-// The four corner texels of pixels i..i+7 as colours, gathered (order as cornertexels).
-template <Format F>
-RASTER_AVX2 inline void cornertexels8(const Sampler& s, const Taps& x, const Taps& y, int i,
-                                      __m256i c[4]) {
+// The raw corner texels of pixels i..i+7 (order as cornertexels), gathered one by one.
+RASTER_AVX2 inline void gathercorners8(const Sampler& s, const Taps& x, const Taps& y, int i,
+                                       __m256i c[4]) {
     const __m256i pitch = _mm256_set1_epi32(s.pitch);
     const __m256i top = _mm256_mullo_epi32(load8(y.first + i), pitch);
     const __m256i bottom = _mm256_mullo_epi32(load8(y.second + i), pitch);
     const __m256i left = _mm256_slli_epi32(load8(x.first + i), 2);
     const __m256i right = _mm256_slli_epi32(load8(x.second + i), 2);
-    const __m256i alpha = _mm256_set1_epi32(F == Format::XRGB8888 ? int(0xFF000000u) : 0);
     const __m256i offsets[4] = {_mm256_add_epi32(top, left), _mm256_add_epi32(top, right),
                                 _mm256_add_epi32(bottom, left), _mm256_add_epi32(bottom, right)};
-    for (int k = 0; k < 4; ++k) {
-        const __m256i raw =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.texels), offsets[k], 1);
-        c[k] = _mm256_or_si256(raw, alpha);
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.texels), offsets[k], 1);
+}
+
+// The same where each pixel's right texels lie just after its left ones: one 64-bit load per
+// row and pixel (cheaper than gathers), the pairs then split into left and right texels.
+RASTER_AVX2 inline void paircorners8(const Sampler& s, const Taps& x, const Taps& y, int i,
+                                     __m256i c[4]) {
+    for (int row = 0; row < 2; ++row) {
+        const int* ys = row == 0 ? y.first : y.second;
+        __m128i pair[8];
+        for (int k = 0; k < 8; ++k)
+            pair[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                s.texels + ptrdiff_t(ys[i + k]) * s.pitch + 4 * ptrdiff_t(x.first[i + k])));
+        auto join = [&pair](int k) __attribute__((always_inline)) { // pixels k, k+1, k+4, k+5
+            return _mm_castsi128_ps(_mm_unpacklo_epi64(pair[k], pair[k + 1]));
+        };
+        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(join(0)), join(4), 1);
+        const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(join(2)), join(6), 1);
+        c[2 * row] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        c[2 * row + 1] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
     }
+}
+
+// The four corner texels of pixels i..i+7 as colours (order as cornertexels).
+template <Format F>
+RASTER_AVX2 inline void cornertexels8(const Sampler& s, const Taps& x, const Taps& y, int i,
+                                      __m256i c[4]) {
+    const __m256i next = _mm256_add_epi32(load8(x.first + i), _mm256_set1_epi32(1));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(next, load8(x.second + i))) == -1)
+        paircorners8(s, x, y, i, c);
+    else
+        gathercorners8(s, x, y, i, c);
+    const __m256i alpha = _mm256_set1_epi32(F == Format::XRGB8888 ? int(0xFF000000u) : 0);
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm256_or_si256(c[k], alpha);
 }
 
 // Blends the pixels of a run with taps x and y eight at a time; the count blended (a multiple

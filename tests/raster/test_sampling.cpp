@@ -211,28 +211,21 @@ TEST(Sampling, BilinearBuildsAgree) {
     };
     const Size sizes[] = {{1, 1, 4}, {2, 3, 8}, {13, 16, 52}, {16, 16, 64}, {64, 5, 260}};
     const float inf = std::numeric_limits<float>::infinity();
-    const float special[] = {0.0f,
-                             1.0f,
-                             -1.0f,
-                             0.5f,
-                             1e-9f,
-                             0.99999994f,
-                             1e20f,
-                             -1e20f,
-                             inf,
-                             -inf,
-                             std::numeric_limits<float>::quiet_NaN(),
-                             2.25f,
-                             -0.125f,
-                             3.0f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f,   1.0f, -1.0f, 0.5f, 1e-9f, 0.99999994f, 1e20f,
+                             -1e20f, inf,  -inf,  nan,  2.25f, -0.125f,     3.0f};
     std::mt19937 random(5);
     std::uniform_real_distribution<float> coordinate(-3.0f, 4.0f);
     const int n = 150; // over two runs of a full span
-    std::vector<float> u(n), v(n);
+    // Scattered coordinates, then a slow ramp across the texture's right and bottom edges, as
+    // a magnified texture gives (most groups of pixels then read neighbouring texels).
+    std::vector<float> u(2 * n), v(2 * n);
     for (int i = 0; i < n; ++i) {
         const bool pick = i % 5 == 0;
-        u[i] = pick ? special[size_t(i / 5) % std::size(special)] : coordinate(random);
-        v[i] = pick ? special[size_t(i / 3) % std::size(special)] : coordinate(random);
+        u[size_t(i)] = pick ? special[size_t(i / 5) % std::size(special)] : coordinate(random);
+        v[size_t(i)] = pick ? special[size_t(i / 3) % std::size(special)] : coordinate(random);
+        u[size_t(n + i)] = 0.8f + 0.003f * float(i);
+        v[size_t(n + i)] = 0.9f + 0.001f * float(i);
     }
     const raster::Address modes[] = {raster::Address::Wrap, raster::Address::Clamp};
     for (Format f : {Format::XRGB8888, Format::ARGB8888})
@@ -246,21 +239,22 @@ TEST(Sampling, BilinearBuildsAgree) {
                 for (raster::Address addressV : modes) {
                     s.addressU = addressU;
                     s.addressV = addressV;
-                    for (int count : {1, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 72, n}) {
-                        std::vector<uint32_t> wide(static_cast<size_t>(count)), baseline(wide);
-                        raster::usespancode(raster::SpanCode::Avx2);
-                        raster::selectsampler(f, raster::Filter::Linear)(s, u.data(), v.data(),
-                                                                         count, wide.data());
-                        raster::usespancode(raster::SpanCode::Baseline);
-                        raster::selectsampler(f, raster::Filter::Linear)(s, u.data(), v.data(),
-                                                                         count, baseline.data());
-                        raster::usespancode(raster::bestspancode());
-                        for (int i = 0; i < count; ++i)
-                            ASSERT_EQ(wide[size_t(i)], baseline[size_t(i)])
-                                << "format " << int(f) << " size " << size.width << "x"
-                                << size.height << " span " << count << " pixel " << i << " at ("
-                                << u[size_t(i)] << ", " << v[size_t(i)] << ")";
-                    }
+                    for (int first : {0, n})
+                        for (int count : {1, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 72, n}) {
+                            std::vector<uint32_t> wide(static_cast<size_t>(count)), baseline(wide);
+                            raster::usespancode(raster::SpanCode::Avx2);
+                            raster::selectsampler(f, raster::Filter::Linear)(
+                                s, &u[size_t(first)], &v[size_t(first)], count, wide.data());
+                            raster::usespancode(raster::SpanCode::Baseline);
+                            raster::selectsampler(f, raster::Filter::Linear)(
+                                s, &u[size_t(first)], &v[size_t(first)], count, baseline.data());
+                            raster::usespancode(raster::bestspancode());
+                            for (int i = 0; i < count; ++i)
+                                ASSERT_EQ(wide[size_t(i)], baseline[size_t(i)])
+                                    << "format " << int(f) << " size " << size.width << "x"
+                                    << size.height << " span " << count << " pixel " << i << " at ("
+                                    << u[size_t(first + i)] << ", " << v[size_t(first + i)] << ")";
+                        }
                 }
         }
 }
