@@ -309,7 +309,8 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
     if (p.textured && !p.modulate) {
         // A texel that replaces the colour needs none.
     } else if (constantonspan(s, base(kRhw), step(kRhw), rhwTerms, offset, n)) {
-        std::fill(f.color, f.color + n, s.packedColor);
+        for (int i = 0; i < lanes; ++i)
+            f.color[i] = s.packedColor;
         f.white = s.packedColor == 0xFFFFFFFFu;
     } else {
         fillattribute(base(kR), step(kR), offset, colorWeight, lanes, r);
