@@ -315,7 +315,9 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
     } else if (constantonspan(s, base(kRhw), step(kRhw), rhwTerms, offset, n)) {
         f.white = s.packedColor == 0xFFFFFFFFu;
         // A white span's texels are sampled straight into f.color.
-        if (!(f.white && p.textured)) std::fill(f.color, f.color + n, s.packedColor);
+        if (!(f.white && p.textured))
+            for (int i = 0; i < lanes; ++i)
+                f.color[i] = s.packedColor;
     } else {
         fillattribute(base(kR), step(kR), offset, colorWeight, lanes, r);
         fillattribute(base(kG), step(kG), offset, colorWeight, lanes, g);

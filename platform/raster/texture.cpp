@@ -4,9 +4,13 @@
 #include "platform/raster/spanloop.h"
 
 #include <emmintrin.h>
+#if RASTER_AVX2_BUILD
+#include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace raster {
@@ -311,7 +315,134 @@ inline void cornertexels(const Sampler& s, const TexelReader<F>& texel, const Ta
     }
 }
 
+#if RASTER_AVX2_BUILD
+// The AVX2 twin of the four-pixel blend, for the 32-bit formats: eight pixels a step, each
+// 128-bit half of a register holding four of them (pixels 0-3 low, 4-7 high) and going through
+// the steps bilinear4 takes, so every pixel gets the value bilinear gives it.
+
+// Whether every texel's byte offset from the first fits the 32-bit offsets of a gather.
+inline bool gatherable(const Sampler& s) {
+    const int64_t last = int64_t(s.height - 1) * s.pitch;
+    return last >= INT32_MIN && last + int64_t(s.width) * 4 <= INT32_MAX;
+}
+
+// Eight of a run's taps.
+RASTER_AVX2 inline __m256i load8(const int* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Per 16-bit lane, the weight (0..255, the low byte of each 32-bit lane of w) of the pixel that
+// lane's channel belongs to, for the pixels that unpacking bytes to words puts in low (0, 1) or
+// high (2, 3), in each half.
+RASTER_AVX2 inline __m256i channelweights8(__m256i w, bool high) {
+    const char a = high ? 8 : 0, b = high ? 12 : 4, z = -1; // the weights' bytes; z: a zero
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z,
+                                                   a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z));
+}
+
+// One row's across blend, halved, for the pixels unpacking puts in low or high (as above).
+RASTER_AVX2 inline __m256i acrosshalf8(__m256i left, __m256i right, __m256i wx, bool high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i l = high ? _mm256_unpackhi_epi8(left, zero) : _mm256_unpacklo_epi8(left, zero);
+    const __m256i r = high ? _mm256_unpackhi_epi8(right, zero) : _mm256_unpacklo_epi8(right, zero);
+    const __m256i w = channelweights8(wx, high);
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(l, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
+                         _mm256_mullo_epi16(r, w));
+    return _mm256_srli_epi16(sum, 1);
+}
+
+// The down blend of the pixel whose channels lie in the low or high four words of top and
+// bottom, with its (256 - wy, wy) pair in every 32-bit lane of pair: 4 x 32-bit channels.
+RASTER_AVX2 inline __m256i down8(__m256i top, __m256i bottom, __m256i pair, bool high) {
+    const __m256i pairs =
+        high ? _mm256_unpackhi_epi16(top, bottom) : _mm256_unpacklo_epi16(top, bottom);
+    const __m256i sum = _mm256_madd_epi16(pairs, pair);
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << 14)), 15);
+}
+
+RASTER_AVX2 inline __m256i bilinear8(const __m256i c[4], __m256i wx, __m256i wy) {
+    const __m256i topLow = acrosshalf8(c[0], c[1], wx, false);
+    const __m256i bottomLow = acrosshalf8(c[2], c[3], wx, false);
+    const __m256i topHigh = acrosshalf8(c[0], c[1], wx, true);
+    const __m256i bottomHigh = acrosshalf8(c[2], c[3], wx, true);
+    const __m256i pairs =
+        _mm256_or_si256(_mm256_slli_epi32(wy, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wy));
+    const __m256i p0 = down8(topLow, bottomLow, _mm256_shuffle_epi32(pairs, 0x00), false);
+    const __m256i p1 = down8(topLow, bottomLow, _mm256_shuffle_epi32(pairs, 0x55), true);
+    const __m256i p2 = down8(topHigh, bottomHigh, _mm256_shuffle_epi32(pairs, 0xAA), false);
+    const __m256i p3 = down8(topHigh, bottomHigh, _mm256_shuffle_epi32(pairs, 0xFF), true);
+    return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
+}
+
+// The raw corner texels of pixels i..i+7 (order as cornertexels), gathered one by one.
+RASTER_AVX2 inline void gathercorners8(const Sampler& s, const Taps& x, const Taps& y, int i,
+                                       __m256i c[4]) {
+    const __m256i pitch = _mm256_set1_epi32(s.pitch);
+    const __m256i top = _mm256_mullo_epi32(load8(y.first + i), pitch);
+    const __m256i bottom = _mm256_mullo_epi32(load8(y.second + i), pitch);
+    const __m256i left = _mm256_slli_epi32(load8(x.first + i), 2);
+    const __m256i right = _mm256_slli_epi32(load8(x.second + i), 2);
+    const __m256i offsets[4] = {_mm256_add_epi32(top, left), _mm256_add_epi32(top, right),
+                                _mm256_add_epi32(bottom, left), _mm256_add_epi32(bottom, right)};
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.texels), offsets[k], 1);
+}
+
+// The same where each pixel's right texels lie just after its left ones: one 64-bit load per
+// row and pixel (cheaper than gathers), the pairs then split into left and right texels.
+RASTER_AVX2 inline void paircorners8(const Sampler& s, const Taps& x, const Taps& y, int i,
+                                     __m256i c[4]) {
+    for (int row = 0; row < 2; ++row) {
+        const int* ys = row == 0 ? y.first : y.second;
+        __m128i pair[8];
+        for (int k = 0; k < 8; ++k)
+            pair[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                s.texels + ptrdiff_t(ys[i + k]) * s.pitch + 4 * ptrdiff_t(x.first[i + k])));
+        auto join = [&pair](int k) __attribute__((always_inline)) { // pixels k, k+1, k+4, k+5
+            return _mm_castsi128_ps(_mm_unpacklo_epi64(pair[k], pair[k + 1]));
+        };
+        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(join(0)), join(4), 1);
+        const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(join(2)), join(6), 1);
+        c[2 * row] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        c[2 * row + 1] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+}
+
+// The four corner texels of pixels i..i+7 as colours (order as cornertexels).
 template <Format F>
+RASTER_AVX2 inline void cornertexels8(const Sampler& s, const Taps& x, const Taps& y, int i,
+                                      __m256i c[4]) {
+    const __m256i next = _mm256_add_epi32(load8(x.first + i), _mm256_set1_epi32(1));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(next, load8(x.second + i))) == -1)
+        paircorners8(s, x, y, i, c);
+    else
+        gathercorners8(s, x, y, i, c);
+    const __m256i alpha = _mm256_set1_epi32(F == Format::XRGB8888 ? int(0xFF000000u) : 0);
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm256_or_si256(c[k], alpha);
+}
+
+// Blends the pixels of a run with taps x and y eight at a time; the count blended (a multiple
+// of eight, none for a texture too large for 32-bit offsets).
+template <Format F>
+RASTER_AVX2 int bilinearrun8(const Sampler& s, const Taps& x, const Taps& y, int count,
+                             uint32_t* out) {
+    static_assert(kQuadFormat<F>);
+    if (!gatherable(s)) return 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i c[4];
+        cornertexels8<F>(s, x, y, i, c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            bilinear8(c, load8(x.weight + i), load8(y.weight + i)));
+    }
+    return i;
+}
+#endif
+
+// Bilinear sampling; Eight: the 32-bit formats blend eight pixels a step (the AVX2 build).
+template <Format F, bool Eight>
 RASTER_SPAN_BODY void samplelinearbody(const Sampler& s, const float* u, const float* v, int n,
                                        uint32_t* out) {
     const TexelReader<F> texel{s};
@@ -321,6 +452,9 @@ RASTER_SPAN_BODY void samplelinearbody(const Sampler& s, const float* u, const f
         lineartaps(u + start, count, s.width, s.addressU, x);
         lineartaps(v + start, count, s.height, s.addressV, y);
         int i = 0;
+#if RASTER_AVX2_BUILD
+        if constexpr (Eight && kQuadFormat<F>) i = bilinearrun8<F>(s, x, y, count, out + start);
+#endif
         for (; i + 4 <= count; i += 4) {
             __m128i c[4];
             cornertexels<F>(s, texel, x, y, i, c);
@@ -342,7 +476,7 @@ RASTER_SPAN_BODY void samplelinearbody(const Sampler& s, const float* u, const f
 // Each sampler built for the baseline and, where the build has it, for AVX2.
 template <Format F>
 void samplelinear(const Sampler& s, const float* u, const float* v, int n, uint32_t* out) {
-    samplelinearbody<F>(s, u, v, n, out);
+    samplelinearbody<F, false>(s, u, v, n, out);
 }
 
 template <Format F>
@@ -354,7 +488,7 @@ void samplenearest(const Sampler& s, const float* u, const float* v, int n, uint
 template <Format F>
 RASTER_AVX2 void samplelinearavx2(const Sampler& s, const float* u, const float* v, int n,
                                   uint32_t* out) {
-    samplelinearbody<F>(s, u, v, n, out);
+    samplelinearbody<F, true>(s, u, v, n, out);
 }
 
 template <Format F>

@@ -1,11 +1,13 @@
 #include "canvas.h"
 #include "platform/raster/pixelformat.h"
+#include "platform/raster/spanloop.h"
 #include "platform/raster/texture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -196,4 +198,63 @@ TEST(Sampling, ExpandedTextureSamplesAlike) {
     std::vector<uint32_t> none;
     raster::Texture out;
     EXPECT_FALSE(raster::expandtexture(empty, none, out));
+}
+
+// The AVX2 build of the bilinear sampler gives the baseline's colours, texel for texel: 32-bit
+// textures of odd, power-of-two and single-texel sizes (one with a padded pitch), wrapped or
+// clamped on each axis, over spans of every grouping the builds make, with coordinates on and
+// beyond the edges, at texel centres and borders, and not finite.
+TEST(Sampling, BilinearBuildsAgree) {
+    if (raster::bestspancode() != raster::SpanCode::Avx2) GTEST_SKIP() << "no AVX2 build here";
+    struct Size {
+        int width, height, pitch;
+    };
+    const Size sizes[] = {{1, 1, 4}, {2, 3, 8}, {13, 16, 52}, {16, 16, 64}, {64, 5, 260}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f,   1.0f, -1.0f, 0.5f, 1e-9f, 0.99999994f, 1e20f,
+                             -1e20f, inf,  -inf,  nan,  2.25f, -0.125f,     3.0f};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 4.0f);
+    const int n = 150; // over two runs of a full span
+    // Scattered coordinates, then a slow ramp across the texture's right and bottom edges, as
+    // a magnified texture gives (most groups of pixels then read neighbouring texels).
+    std::vector<float> u(2 * n), v(2 * n);
+    for (int i = 0; i < n; ++i) {
+        const bool pick = i % 5 == 0;
+        u[size_t(i)] = pick ? special[size_t(i / 5) % std::size(special)] : coordinate(random);
+        v[size_t(i)] = pick ? special[size_t(i / 3) % std::size(special)] : coordinate(random);
+        u[size_t(n + i)] = 0.8f + 0.003f * float(i);
+        v[size_t(n + i)] = 0.9f + 0.001f * float(i);
+    }
+    const raster::Address modes[] = {raster::Address::Wrap, raster::Address::Clamp};
+    for (Format f : {Format::XRGB8888, Format::ARGB8888})
+        for (const Size& size : sizes) {
+            std::vector<uint8_t> texels(size_t(size.pitch * size.height));
+            for (uint8_t& b : texels)
+                b = uint8_t(random());
+            raster::Sampler s = samplerof(texels, size.width, size.height, 4, nullptr);
+            s.pitch = size.pitch;
+            for (raster::Address addressU : modes)
+                for (raster::Address addressV : modes) {
+                    s.addressU = addressU;
+                    s.addressV = addressV;
+                    for (int first : {0, n})
+                        for (int count : {1, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 72, n}) {
+                            std::vector<uint32_t> wide(static_cast<size_t>(count)), baseline(wide);
+                            raster::usespancode(raster::SpanCode::Avx2);
+                            raster::selectsampler(f, raster::Filter::Linear)(
+                                s, &u[size_t(first)], &v[size_t(first)], count, wide.data());
+                            raster::usespancode(raster::SpanCode::Baseline);
+                            raster::selectsampler(f, raster::Filter::Linear)(
+                                s, &u[size_t(first)], &v[size_t(first)], count, baseline.data());
+                            raster::usespancode(raster::bestspancode());
+                            for (int i = 0; i < count; ++i)
+                                ASSERT_EQ(wide[size_t(i)], baseline[size_t(i)])
+                                    << "format " << int(f) << " size " << size.width << "x"
+                                    << size.height << " span " << count << " pixel " << i << " at ("
+                                    << u[size_t(first + i)] << ", " << v[size_t(first + i)] << ")";
+                        }
+                }
+        }
 }
