@@ -62,7 +62,7 @@ EM_JS(int, pagenextevent, (int* fields, char* name, int nameBytes), {
     stringToUTF8(e.key || "", name, nameBytes);
     return e.kind;
 });
-// The DIK names of the keys held, and of those pressed since the last read, separated by blanks.
+// The DIK names of the keys held now, separated by blanks.
 EM_JS(void, pageheldkeys, (char* names, int nameBytes), {
     stringToUTF8(demo3d.heldkeys().join(" "), names, nameBytes);
 });

@@ -38,7 +38,6 @@ const demo3d = {
     canvas: document.getElementById("screen"),
     frame: document.getElementById("frame"),
     held: new Set(),    // DIK names down now
-    pressed: new Set(), // DIK names pressed since the program last waited for a frame
     events: [],
     pictures: 0,
     pauseAt: new Set((params.get("pause") || "").split(",").filter(Boolean).map(Number)),
@@ -52,9 +51,9 @@ const demo3d = {
 
     queue(kind, extra) { this.events.push(Object.assign({kind: eventKinds[kind]}, extra)); },
     nextevent() { return this.events.shift(); },
-    // A key pressed and let go while the program was waiting reads as held until its next wait,
-    // however often it reads the keyboard in between.
-    heldkeys() { return [...new Set([...this.held, ...this.pressed])]; },
+    // A key pressed and let go between two keyboard reads is caught by the host from its KeyDown
+    // event, as on Linux.
+    heldkeys() { return [...this.held]; },
 
     createwindow(caption, width, height, resizable) {
         this.setcaption(caption);
@@ -94,7 +93,6 @@ const demo3d = {
     // After a present (or on an idle message run): holds the program where the page asked
     // (pause=N), then waits for the browser's next frame.
     async waitframe(presented) {
-        this.pressed.clear();
         if (presented) {
             this.pictures++;
             if (this.pauseAt.has(this.pictures)) {
@@ -174,7 +172,6 @@ addEventListener("keydown", e => {
         return;
     }
     demo3d.held.add(name);
-    demo3d.pressed.add(name);
     demo3d.queue("KeyDown", {key: name});
 });
 addEventListener("keyup", e => {
