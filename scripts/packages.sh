@@ -8,8 +8,10 @@ installmissing() {
     ((${#missing[@]})) || return 0
     if [ "$(id -u)" = 0 ]; then
         echo "installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+        # Another set-up may hold the package lock (parallel builds on one machine): wait for it.
+        apt-get -o DPkg::Lock::Timeout=900 update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+            "${missing[@]}" >/dev/null
     else
         echo "missing packages: ${missing[*]} (run as root, or: sudo apt-get install ${missing[*]})" >&2
         exit 1
