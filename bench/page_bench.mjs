@@ -1,0 +1,126 @@
+// The page's time a picture beside the native one-thread run, interleaved in one run: each round
+// runs the program natively (headless, DEMO3D_THREADS=1) and then in its page in headless Chromium
+// with the frame rate uncapped (--disable-frame-rate-limit), both with DEMO3D_FPS=1, and keeps
+// their rate lines (the first second of each run left out). The page's fixed cost a picture is
+// split by timing the page's two calls around each present:
+//   present   the canvas drawing the picture (putImageData)
+//   wait      from the program's wait for the browser's frame to the frame: Asyncify's unwinding
+//             and the animation-frame round trip
+//   program   from the frame back to the next present: Asyncify's rewinding, the program's
+//             picture and the host's conversion to the canvas's bytes
+//
+//   node bench/page_bench.mjs BUILD WEBDIR [SECONDS [ROUNDS [PROGRAM...]]]
+// BUILD is the native build (BUILD/bin/PROGRAM), WEBDIR the web build (scripts/web.sh).
+import {createServer} from "node:http";
+import {readFile} from "node:fs/promises";
+import {spawn, execFileSync} from "node:child_process";
+import path from "node:path";
+import {createRequire} from "node:module";
+
+const [build, webDir, secondsArg, roundsArg, ...named] = process.argv.slice(2);
+if (!build || !webDir) {
+    console.error("usage: node page_bench.mjs BUILD WEBDIR [SECONDS [ROUNDS [PROGRAM...]]]");
+    process.exit(2);
+}
+const seconds = Number(secondsArg || 4), rounds = Number(roundsArg || 5);
+const programs = named.length ? named : ["tigerroom", "cubewalk"];
+const require = createRequire(path.join(path.resolve(webDir), "npm", "package.json"));
+const {chromium} = require("playwright-core");
+
+const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+               ".css": "text/css"};
+const server = createServer(async (request, response) => {
+    const file = path.join(webDir, decodeURIComponent(new URL(request.url, "http://x").pathname));
+    try {
+        const body = await readFile(file);
+        response.writeHead(200, {"Content-Type": types[path.extname(file)] || "text/plain"});
+        response.end(body);
+    } catch {
+        response.writeHead(404);
+        response.end();
+    }
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+
+// "NAME: 250.1 frames/s, 4.00 ms a frame" lines: the milliseconds, the first one left out.
+function frametimes(lines) {
+    return lines.map(l => /([0-9.]+) ms a frame/.exec(l)).filter(Boolean).map(m => Number(m[1]))
+        .slice(1);
+}
+const median = v => {
+    const s = [...v].sort((a, b) => a - b);
+    return s.length ? (s[(s.length - 1) >> 1] + s[s.length >> 1]) / 2 : NaN;
+};
+
+function runnative(program) {
+    return new Promise(resolve => {
+        const child = spawn(path.join(build, "bin", program), [], {
+            env: {...process.env, DEMO3D_HEADLESS: "1", DEMO3D_THREADS: "1", DEMO3D_FPS: "1"},
+            stdio: ["ignore", "ignore", "pipe"],
+        });
+        let errors = "";
+        child.stderr.on("data", d => { errors += d; });
+        setTimeout(() => child.kill("SIGTERM"), seconds * 1000);
+        child.on("close", () => resolve(frametimes(errors.split("\n"))));
+    });
+}
+
+const chromiumPath = process.env.DEMO3D_CHROMIUM ||
+                     execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ["--disable-gpu", "--disable-frame-rate-limit", "--disable-gpu-vsync", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update"],
+});
+
+async function runpage(program) {
+    const page = await browser.newPage({viewport: {width: 1100, height: 800}});
+    const port = server.address().port;
+    await page.goto(`http://127.0.0.1:${port}/${program}.html?DEMO3D_FPS=1`);
+    await page.waitForFunction(() => demo3d.pictures > 0, null, {timeout: 30000});
+    await page.evaluate(() => {
+        const p = window.demo3dProfile = {present: 0, wait: 0, program: 0, pictures: 0, back: 0};
+        const draw = demo3d.draw.bind(demo3d), waitframe = demo3d.waitframe.bind(demo3d);
+        demo3d.draw = (rgba, width, height) => {
+            const t = performance.now();
+            if (p.back) p.program += t - p.back;
+            draw(rgba, width, height);
+            p.present += performance.now() - t;
+        };
+        demo3d.waitframe = async presented => {
+            const t = performance.now();
+            await waitframe(presented);
+            p.back = performance.now();
+            if (presented) {
+                p.wait += p.back - t;
+                p.pictures++;
+            }
+        };
+    });
+    await page.waitForTimeout(seconds * 1000);
+    const [log, profile] = await page.evaluate(() => [demo3d.log, window.demo3dProfile]);
+    await page.close();
+    const per = k => profile[k] / Math.max(profile.pictures, 1);
+    return {times: frametimes(log), present: per("present"), wait: per("wait"),
+            program: per("program")};
+}
+
+const fixed = n => n.toFixed(2);
+for (const program of programs) {
+    const native = [], paged = [], present = [], wait = [], work = [];
+    for (let round = 0; round < rounds; round++) {
+        native.push(...await runnative(program));
+        const p = await runpage(program);
+        paged.push(...p.times);
+        present.push(p.present);
+        wait.push(p.wait);
+        work.push(p.program);
+    }
+    const n = median(native), w = median(paged);
+    console.log(`${program}: page ${fixed(w)} ms a picture, native one thread ${fixed(n)} ms, ` +
+                `${fixed(w / n)}x (medians of ${paged.length} and ${native.length} seconds)`);
+    console.log(`  page a picture: present ${fixed(median(present))} ms, wait for the frame ` +
+                `${fixed(median(wait))} ms, program ${fixed(median(work))} ms`);
+}
+await browser.close();
+server.close();
