@@ -1,5 +1,6 @@
 // The page's time a picture beside the native one-thread run, interleaved in one run: each round
-// runs the program natively (headless, DEMO3D_THREADS=1) and then in its page in headless Chromium
+// runs the program natively (headless, DEMO3D_THREADS=1; with the best SIMD build the CPU runs and
+// with SSE2, the width the page's WebAssembly SIMD has) and then in its page in headless Chromium
 // with the frame rate uncapped (--disable-frame-rate-limit), both with DEMO3D_FPS=1, and keeps
 // their rate lines (the first second of each run left out). The page's fixed cost a picture is
 // split by timing the page's two calls around each present:
@@ -52,10 +53,13 @@ const median = v => {
     return s.length ? (s[(s.length - 1) >> 1] + s[s.length >> 1]) / 2 : NaN;
 };
 
-function runnative(program) {
+// simd: "" for the best build the CPU runs, "sse2" for the one the page's build is made from.
+function runnative(program, simd) {
     return new Promise(resolve => {
+        const settings = {DEMO3D_HEADLESS: "1", DEMO3D_THREADS: "1", DEMO3D_FPS: "1"};
+        if (simd) settings.DEMO3D_SIMD = simd;
         const child = spawn(path.join(build, "bin", program), [], {
-            env: {...process.env, DEMO3D_HEADLESS: "1", DEMO3D_THREADS: "1", DEMO3D_FPS: "1"},
+            env: {...process.env, ...settings},
             stdio: ["ignore", "ignore", "pipe"],
         });
         let errors = "";
@@ -107,9 +111,10 @@ async function runpage(program) {
 
 const fixed = n => n.toFixed(2);
 for (const program of programs) {
-    const native = [], paged = [], present = [], wait = [], work = [];
+    const native = [], sse2 = [], paged = [], present = [], wait = [], work = [];
     for (let round = 0; round < rounds; round++) {
-        native.push(...await runnative(program));
+        native.push(...await runnative(program, ""));
+        sse2.push(...await runnative(program, "sse2"));
         const p = await runpage(program);
         paged.push(...p.times);
         present.push(p.present);
@@ -119,6 +124,8 @@ for (const program of programs) {
     const n = median(native), w = median(paged);
     console.log(`${program}: page ${fixed(w)} ms a picture, native one thread ${fixed(n)} ms, ` +
                 `${fixed(w / n)}x (medians of ${paged.length} and ${native.length} seconds)`);
+    console.log(`  native one thread with SSE2 (the page's SIMD width) ${fixed(median(sse2))} ms: ` +
+                `page ${fixed(w / median(sse2))}x`);
     console.log(`  page a picture: present ${fixed(median(present))} ms, wait for the frame ` +
                 `${fixed(median(wait))} ms, program ${fixed(median(work))} ms`);
 }
