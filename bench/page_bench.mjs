@@ -12,11 +12,9 @@
 //
 //   node bench/page_bench.mjs BUILD WEBDIR [SECONDS [ROUNDS [PROGRAM...]]]
 // BUILD is the native build (BUILD/bin/PROGRAM), WEBDIR the web build (scripts/web.sh).
-import {createServer} from "node:http";
-import {readFile} from "node:fs/promises";
-import {spawn, execFileSync} from "node:child_process";
+import {spawn} from "node:child_process";
 import path from "node:path";
-import {createRequire} from "node:module";
+import {serve, launchchromium} from "../tests/web/pageserver.mjs";
 
 const [build, webDir, secondsArg, roundsArg, ...named] = process.argv.slice(2);
 if (!build || !webDir) {
@@ -25,23 +23,7 @@ if (!build || !webDir) {
 }
 const seconds = Number(secondsArg || 4), rounds = Number(roundsArg || 5);
 const programs = named.length ? named : ["tigerroom", "cubewalk"];
-const require = createRequire(path.join(path.resolve(webDir), "npm", "package.json"));
-const {chromium} = require("playwright-core");
-
-const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-               ".css": "text/css"};
-const server = createServer(async (request, response) => {
-    const file = path.join(webDir, decodeURIComponent(new URL(request.url, "http://x").pathname));
-    try {
-        const body = await readFile(file);
-        response.writeHead(200, {"Content-Type": types[path.extname(file)] || "text/plain"});
-        response.end(body);
-    } catch {
-        response.writeHead(404);
-        response.end();
-    }
-});
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const server = await serve(webDir);
 
 // "NAME: 250.1 frames/s, 4.00 ms a frame" lines: the milliseconds, the first one left out.
 function frametimes(lines) {
@@ -69,13 +51,7 @@ function runnative(program, simd) {
     });
 }
 
-const chromiumPath = process.env.DEMO3D_CHROMIUM ||
-                     execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ["--disable-gpu", "--disable-frame-rate-limit", "--disable-gpu-vsync", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update"],
-});
+const browser = await launchchromium(webDir, ["--disable-frame-rate-limit", "--disable-gpu-vsync"]);
 
 async function runpage(program) {
     const page = await browser.newPage({viewport: {width: 1100, height: 800}});

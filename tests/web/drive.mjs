@@ -24,52 +24,18 @@
 // PROGRAM index opens the index page.
 // The environment may set DEMO3D_WEB_VIEWPORT=WxH (1100x800 unless set), DEMO3D_WEB_MISSING (files
 // the server answers with 404, comma-separated) and DEMO3D_WEB_LATE=FILE:MS (a file served late).
-import {createServer} from "node:http";
-import {readFile, writeFile} from "node:fs/promises";
-import {execFileSync} from "node:child_process";
+import {writeFile} from "node:fs/promises";
 import path from "node:path";
-import {createRequire} from "node:module";
+import {serve, launchchromium} from "./pageserver.mjs";
 
 const [webDir, program, query, outDir, ...steps] = process.argv.slice(2);
-const require = createRequire(path.join(path.resolve(webDir), "npm", "package.json"));
-const {chromium} = require("playwright-core");
-
-const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-               ".css": "text/css", ".png": "image/png", ".data": "application/octet-stream"};
-const missing = new Set((process.env.DEMO3D_WEB_MISSING || "").split(",").filter(Boolean));
 const [lateFile, lateMs] = (process.env.DEMO3D_WEB_LATE || ":0").split(":");
-const server = createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://x").pathname).slice(1);
-    const file = path.join(webDir, name);
-    if (name === lateFile) await new Promise(resolve => setTimeout(resolve, Number(lateMs)));
-    try {
-        if (missing.has(name)) throw new Error("missing");
-        const body = await readFile(file);
-        response.writeHead(200, {"Content-Type": types[path.extname(file)] || "text/plain"});
-        response.end(body);
-    } catch {
-        response.writeHead(404);
-        response.end();
-    }
+const server = await serve(webDir, {
+    missing: new Set((process.env.DEMO3D_WEB_MISSING || "").split(",").filter(Boolean)),
+    late: {file: lateFile, ms: Number(lateMs)},
 });
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
-
-function findchromium() {
-    if (process.env.DEMO3D_CHROMIUM) return process.env.DEMO3D_CHROMIUM;
-    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-        try {
-            return execFileSync("sh", ["-c", "command -v " + name]).toString().trim();
-        } catch {}
-    }
-    throw new Error("no chromium on PATH (or set DEMO3D_CHROMIUM)");
-}
-
 const timeoutMs = Number(process.env.DEMO3D_WEB_TIMEOUT_MS || 60000);
-const browser = await chromium.launch({
-    executablePath: findchromium(),
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-});
+const browser = await launchchromium(webDir, []);
 let result = {};
 let page = null;
 const pageErrors = [], consoleErrors = [], told = [];
