@@ -292,8 +292,8 @@ function run() {
                            exitStatus: null, lostForeground: "", fullscreen: false});
     demo3d.held.clear();
     demo3d.runs++;
-    for (const id of ["message", "said", "log"]) byId(id).hidden = true;
-    byId("log").textContent = "";
+    for (const id of ["message", "said", "log", "again"]) byId(id).hidden = true;
+    byId("log").textContent = byId("ending").textContent = "";
     byId("status").textContent = "running";
     document.body.classList.remove("fullscreen");
     demo3d.canvas.focus();
