@@ -10,7 +10,7 @@
 //   program   from the frame back to the next present: Asyncify's rewinding, the program's
 //             picture and the host's conversion to the canvas's bytes
 //
-//   node bench/page_bench.mjs BUILD WEBDIR [SECONDS [ROUNDS [PROGRAM...]]]
+//   [DEMO3D_PAGE_PROFILE=1] node bench/page_bench.mjs BUILD WEBDIR [SECONDS [ROUNDS [PROGRAM...]]]
 // BUILD is the native build (BUILD/bin/PROGRAM), WEBDIR the web build (scripts/web.sh).
 import {spawn} from "node:child_process";
 import path from "node:path";
@@ -85,6 +85,35 @@ async function runpage(program) {
             program: per("program")};
 }
 
+// With DEMO3D_PAGE_PROFILE=1: the page's main thread sampled for a few seconds, each function's
+// own time a picture, the most first. "(program)" is the browser's own work (its frame: style,
+// paint, the canvas's hand-over to the compositor). WebAssembly functions have their names when
+// the build keeps them (link with --profiling-funcs), else wasm-function[N].
+async function profilepage(program) {
+    const page = await browser.newPage({viewport: {width: 1100, height: 800}});
+    await page.goto(`http://127.0.0.1:${server.address().port}/${program}.html`);
+    await page.waitForFunction(() => demo3d.pictures > 30, null, {timeout: 30000});
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", {interval: 100});
+    const first = await page.evaluate(() => demo3d.pictures);
+    await cdp.send("Profiler.start");
+    await page.waitForTimeout(seconds * 1000);
+    const {profile} = await cdp.send("Profiler.stop");
+    const pictures = await page.evaluate(first => demo3d.pictures - first, first);
+    await page.close();
+    const ms = profile.timeDeltas.reduce((a, b) => a + b, 0) / 1000;
+    const hits = profile.nodes.reduce((a, n) => a + n.hitCount, 0);
+    const own = new Map();
+    for (const node of profile.nodes) {
+        const name = node.callFrame.functionName || "(anonymous)";
+        own.set(name, (own.get(name) || 0) + node.hitCount);
+    }
+    console.log(`  profile: ${pictures} pictures, ${fixed(ms / pictures)} ms each; own time:`);
+    for (const [name, n] of [...own].sort((a, b) => b[1] - a[1]).slice(0, 16))
+        console.log(`    ${fixed(n / hits * ms / pictures)} ms  ${name.slice(0, 100)}`);
+}
+
 const fixed = n => n.toFixed(2);
 for (const program of programs) {
     const native = [], sse2 = [], paged = [], present = [], wait = [], work = [];
@@ -104,6 +133,7 @@ for (const program of programs) {
                 `page ${fixed(w / median(sse2))}x`);
     console.log(`  page a picture: present ${fixed(median(present))} ms, wait for the frame ` +
                 `${fixed(median(wait))} ms, program ${fixed(median(work))} ms`);
+    if (process.env.DEMO3D_PAGE_PROFILE === "1") await profilepage(program);
 }
 await browser.close();
 server.close();
