@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every program for the browser into build-web/ (or DEMO3D_WEB_DIR): one page a program,
-# index.html listing them, the data files packed beside them (data.data, loaded into the
-# programs' in-memory folder). Serve it with any static file server, for example:
+# index.html listing them, the data files packed beside them (data.data, which the page reads and
+# writes into the program's in-memory folder before the program starts). Serve it with any static
+# file server, for example:
 #   cd build-web && python3 -m http.server 8000     (then open http://127.0.0.1:8000/)
 # Installs what it needs when run as root and something is missing (Debian's emscripten and
 # node-acorn; pako and playwright-core from the npm registry into build-web/npm; with
@@ -39,14 +40,11 @@ emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TEST
     -DDEMO3D_BENCH=OFF >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
 
-data=()
-for f in "$out"/native/bin/*.bmp "$out"/native/bin/*.x "$out"/native/extra/*.x; do
-    data+=(--preload "$f@/$(basename "$f")")
-done
-python3 /usr/share/emscripten/tools/file_packager.py "$out/data.data" "${data[@]}" \
-    --js-output="$out/data.js" >/dev/null
-
 web=$root/platform/host/web
+python3 "$web/pack.py" "$out/data.data" "$out"/native/bin/*.bmp "$out"/native/bin/*.x \
+    "$out"/native/extra/*.x
+rm -f "$out/data.js" # the loader of earlier builds; the page reads data.data itself
+
 cp "$web/page.js" "$web/page.css" "$out/"
 cp "$out/npm/node_modules/pako/dist/pako_inflate.min.js" "$out/"
 mkdir -p "$out/gallery"
@@ -59,12 +57,18 @@ keysof() {
     }' "$root/programs/$1/README.md"
 }
 
+# A program's one-line description: its row of the README's table (what it shows, how it runs).
+describe() {
+    awk -v p="$1" -F' [|] ' '$1 == "| `" p "`" { print $3 " (" $2 ")"; exit }' "$root/README.md"
+}
+
 items=""
 for p in "${programs[@]}"; do
     cp "$out/wasm/bin/$p.js" "$out/wasm/bin/$p.wasm" "$out/"
     keys=$(keysof "$p" | sed 's/[&|\\]/\\&/g')
     sed -e "s|@PROGRAM@|$p|g" -e "s|@KEYS@|Keys: ${keys:-none}|" "$web/program.html" >"$out/$p.html"
     items+="<a href=\"$p.html\"><img src=\"gallery/$p.png\" alt=\"$p\"><strong>$p</strong><br>"
+    items+="<span class=\"about\">$(describe "$p" | sed 's/&/\&amp;/g; s/</\&lt;/g')</span><br>"
     items+="<small>Keys: $(keysof "$p" | sed 's/&/\&amp;/g; s/</\&lt;/g')</small></a>"$'\n'
 done
 {

@@ -23,7 +23,7 @@ namespace host::display {
 struct Window {
     int clientWidth = 0, clientHeight = 0;
     bool fullscreen = false;
-    std::vector<uint32_t> lastPicture; // XRGB, rows lastWidth apart
+    std::vector<uint8_t> lastPicture; // as the canvas took it: RGBA, rows lastWidth apart
     int lastWidth = 0, lastHeight = 0;
 };
 
@@ -36,8 +36,7 @@ constexpr uint32_t pageWindowId = 1;
 // past this many runs without a picture it is idle.
 constexpr int idleRuns = 8;
 int runsSincePresent = 0;
-bool draining = false;     // inside one message run's pollevent calls
-std::vector<uint8_t> rgba; // the picture as the canvas takes it
+bool draining = false; // inside one message run's pollevent calls
 
 // clang-format off
 EM_JS(void, pagecreate, (const char* caption, int width, int height, int resizable), {
@@ -155,23 +154,20 @@ void stoprenderervsync(Window* /*w*/) {}
 
 void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
              bool /*scaled*/) {
-    w->lastPicture.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::copy_n(xrgb + size_t(y) * size_t(pitchInPixels), width,
-                    w->lastPicture.data() + size_t(y) * size_t(width));
+    // The canvas's bytes are the picture kept for lastpicture: one pass over the picture.
+    torgba(xrgb, width, height, pitchInPixels, w->lastPicture);
     w->lastWidth = width;
     w->lastHeight = height;
     // Full-screen pictures fill the canvas and the page scales it with the aspect kept; windowed
     // ones are the client area, shown 1:1.
-    torgba(xrgb, width, height, pitchInPixels, rgba);
-    pagedraw(rgba.data(), width, height);
+    pagedraw(w->lastPicture.data(), width, height);
     pagewaitframe(1);
     runsSincePresent = 0;
 }
 
 bool lastpicture(Window* w, std::vector<uint32_t>& xrgb, int& width, int& height) {
     if (w->lastPicture.empty()) return false;
-    xrgb = w->lastPicture;
+    toxrgb(w->lastPicture, xrgb);
     width = w->lastWidth;
     height = w->lastHeight;
     return true;

@@ -1,14 +1,21 @@
 // Each program's page in headless Chromium against the same program run natively and headless:
 // the same stepped clock and the same events (a script on Linux, real browser input events in
 // the page), then the canvas read back at the same pictures must match the native captures
-// within one level a channel.
+// within one level a channel. Beside them: what a visitor meets when a program ends or a file is
+// missing, the page's layout, and the page's key names against the native host's.
 #include "command.h"
 #include "programrun.h"
+
+#include "platform/host/keys.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,19 +26,23 @@ constexpr int stepMs = 40;
 struct PageRun {
     int status = -2;    // the program's exit status in the page; -2 when it did not end
     std::string report; // the driver's JSON line and anything it printed
-    std::string folder; // the canvas pictures, NNNNNN.png
+    std::string folder; // the canvas pictures, NNNNNN.png (a second run's rR-NNNNNN.png)
+    bool clean = false; // no console error and no page error
+    std::string told;   // the driver's "told" list: the page's words to the visitor
 };
 
 // Opens PROGRAM.html with the stepped clock, held after each picture of pauses; steps as
-// tests/web/drive.mjs takes them.
+// tests/web/drive.mjs takes them. driverSettings are the driver's environment
+// (DEMO3D_WEB_VIEWPORT=640x480 ...).
 PageRun runpage(const std::string& program, const std::vector<int>& pauses,
-                const std::vector<std::string>& steps, const std::string& settings = "") {
+                const std::vector<std::string>& steps, const std::string& settings = "",
+                const std::string& driverSettings = "") {
     PageRun run;
     run.folder = makefolder("demo3d-web");
     std::string query = settings + "DEMO3D_CLOCK=step:" + std::to_string(stepMs) + "&pause=";
     for (size_t i = 0; i < pauses.size(); ++i)
         query += (i ? "," : "") + std::to_string(pauses[i]);
-    std::string command = "node " + shellquoted(DEMO3D_WEB_DRIVER) + " " +
+    std::string command = driverSettings + " node " + shellquoted(DEMO3D_WEB_DRIVER) + " " +
                           shellquoted(DEMO3D_WEB_DIR) + " " + program + " " + shellquoted(query) +
                           " " + shellquoted(run.folder);
     for (const std::string& step : steps)
@@ -43,13 +54,32 @@ PageRun runpage(const std::string& program, const std::vector<int>& pauses,
     if (done.status == 0 && at != std::string::npos &&
         done.output.compare(at + field.size(), 4, "null") != 0)
         run.status = std::atoi(done.output.c_str() + at + field.size());
+    run.clean = done.output.find("\"pageErrors\":[],\"consoleErrors\":[]") != std::string::npos;
+    at = done.output.find("\"told\":");
+    if (at != std::string::npos) run.told = done.output.substr(at);
     return run;
 }
 
-std::string picturefile(const std::string& folder, int n) {
+// A number of the driver's report: the first "key":NUMBER; NaN when there is none.
+double reported(const std::string& report, const std::string& key) {
+    const std::string field = "\"" + key + "\":";
+    size_t at = report.find(field);
+    return at == std::string::npos ? std::nan("")
+                                   : std::strtod(report.c_str() + at + field.size(), nullptr);
+}
+
+// How often text occurs in where.
+int occurrences(const std::string& where, const std::string& text) {
+    int n = 0;
+    for (size_t at = where.find(text); at != std::string::npos; at = where.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+std::string picturefile(const std::string& folder, const std::string& prefix, int n) {
     std::string digits = std::to_string(n);
-    return folder + "/" + std::string(6 - std::min<size_t>(digits.size(), 6), '0') + digits +
-           ".png";
+    return folder + "/" + prefix + std::string(6 - std::min<size_t>(digits.size(), 6), '0') +
+           digits + ".png";
 }
 
 // Where two pictures of the same size differ by more than one level in a channel: how many
@@ -73,15 +103,16 @@ Difference differences(const Picture& shown, const Picture& expected) {
     return d;
 }
 
+// prefix names the page's run: "" for the first, "r2-" for the one "Run again" started.
 void expectsamepictures(const ProgramRun& native, const PageRun& page,
-                        const std::vector<int>& pictures) {
+                        const std::vector<int>& pictures, const std::string& prefix = "") {
     ASSERT_EQ(native.status, 0) << native.errors;
     ASSERT_EQ(page.status, 0) << page.report;
     for (int n : pictures) {
         SCOPED_TRACE("picture " + std::to_string(n));
         Picture expected, shown;
-        ASSERT_TRUE(readpicture(picturefile(native.captureDir, n), expected)) << native.errors;
-        ASSERT_TRUE(readpicture(picturefile(page.folder, n), shown)) << page.report;
+        ASSERT_TRUE(readpicture(picturefile(native.captureDir, "", n), expected)) << native.errors;
+        ASSERT_TRUE(readpicture(picturefile(page.folder, prefix, n), shown)) << page.report;
         ASSERT_EQ(shown.width, expected.width);
         ASSERT_EQ(shown.height, expected.height);
         const Difference d = differences(shown, expected);
@@ -126,7 +157,9 @@ TEST_P(EveryPage, ShowsTheNativePicturesAndEndsOnEscape) {
         steps.push_back("resume");
     }
     steps.push_back("exit");
-    expectsamepictures(native, runpage(c.program, c.pictures, steps), c.pictures);
+    PageRun page = runpage(c.program, c.pictures, steps);
+    expectsamepictures(native, page, c.pictures);
+    EXPECT_TRUE(page.clean) << page.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +211,176 @@ TEST(WebErrors, AnUnusableSettingIsReportedInThePage) {
     PageRun page = runpage("tigerroom", {}, {"exit"}, "DEMO3D_PROFILE=/no/such.profile&");
     EXPECT_EQ(page.status, 2) << page.report;
     EXPECT_NE(page.report.find("tigerroom: /no/such.profile"), std::string::npos) << page.report;
+}
+
+// Clicks on the page's header, its key list and its margin while cubewalk runs full screen: the
+// browser window keeps the keyboard, so the program goes on and draws the native pictures.
+TEST(WebForeground, ClicksInsideThePageKeepAFullScreenProgramRunning) {
+    ProgramRun native = runnative("cubewalk", capturescript({12}) + "at 13 tap ESCAPE\n");
+    PageRun page = runpage("cubewalk", {2, 12},
+                           {"at:2", "clickon:header strong", "clickon:.keys", "click:1090:790",
+                            "resume", "at:12", "press:Escape", "resume", "exit"});
+    expectsamepictures(native, page, {12});
+}
+
+struct ForegroundCase {
+    const char* program;
+    int picture;             // held there when the foreground goes
+    const char* pageStep;    // how the page loses it
+    const char* nativeEvent; // the same in a native script
+    const char* words;       // what the page says of it
+};
+
+class ForegroundLost : public testing::TestWithParam<ForegroundCase> {};
+
+// A full-screen program ends when the page loses the foreground, with the native status and its
+// message shown once in the page with words saying why; "Run again" brings its first pictures
+// back and the second run ends on Escape as usual.
+TEST_P(ForegroundLost, EndsTheProgramSayingSoOnceAndRunAgainStartsItAfresh) {
+    const ForegroundCase& c = GetParam();
+    const std::string at = std::to_string(c.picture);
+    ProgramRun lost =
+        runnative(c.program, "at " + std::to_string(c.picture + 1) + " " + c.nativeEvent + "\n");
+    ASSERT_NE(lost.status, 0) << lost.errors;
+    const std::string message = lost.errors.substr(0, lost.errors.find('\n'));
+    ASSERT_NE(message.find("E_ACCESSDENIED"), std::string::npos) << lost.errors;
+    ProgramRun native = runnative(c.program, capturescript({c.picture}) + "at " +
+                                                 std::to_string(c.picture + 1) + " tap ESCAPE\n");
+    PageRun page = runpage(c.program, {c.picture},
+                           {"at:" + at, c.pageStep, "resume", "told", "again", "at:" + at,
+                            "press:Escape", "resume", "exit"});
+    EXPECT_EQ(occurrences(page.told, message), 1) << page.report;
+    EXPECT_EQ(occurrences(page.told, c.words), 1) << page.report;
+    EXPECT_EQ(reported(page.report, "runs"), 2) << page.report;
+    expectsamepictures(native, page, {c.picture}, "r2-");
+    EXPECT_TRUE(page.clean) << page.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ForegroundLost,
+    testing::Values(ForegroundCase{"cubewalk", 2, "blur", "blur", "lost the keyboard"},
+                    ForegroundCase{"flattri", 1, "hide", "minimize", "was hidden"},
+                    ForegroundCase{"tigerroom", 2, "hide", "minimize", "was hidden"}),
+    [](const testing::TestParamInfo<ForegroundCase>& info) {
+        return std::string(info.param.program) + "_" + info.param.pageStep;
+    });
+
+struct LoadCase {
+    const char* name;
+    const char* driverSettings; // the file the server leaves out
+    const char* settings;       // the page's address
+    const char* says;           // in the page's message
+};
+
+class WebLoading : public testing::TestWithParam<LoadCase> {};
+
+// A file the page cannot have, or an address naming a data file there is not, stops the page
+// before the program starts, with one message naming what is wrong.
+TEST_P(WebLoading, AFileThatCannotBeHadIsNamedInThePage) {
+    const LoadCase& c = GetParam();
+    PageRun page = runpage("tigerview", {}, {"told"}, c.settings, c.driverSettings);
+    EXPECT_EQ(occurrences(page.told, "The page cannot start tigerview: "), 1) << page.report;
+    EXPECT_EQ(occurrences(page.told, c.says), 1) << page.report;
+    EXPECT_EQ(reported(page.report, "pictures"), 0) << page.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WebLoading,
+    testing::Values(
+        LoadCase{"Data", "DEMO3D_WEB_MISSING=data.data", "",
+                 "data.data (the pictures and meshes) could not be loaded: 404"},
+        LoadCase{"Script", "DEMO3D_WEB_MISSING=tigerview.js", "",
+                 "tigerview.js (the program) could not be loaded"},
+        LoadCase{"WebAssembly", "DEMO3D_WEB_MISSING=tigerview.wasm", "",
+                 "tigerview.wasm (the program) could not be loaded: 404"},
+        LoadCase{"Replace", "", "replace=tiger.x:nosuch.x&",
+                 "replace=tiger.x:nosuch.x names nosuch.x, which is not among the data files"},
+        LoadCase{"ReplaceForm", "", "replace=tiger.x&", "replace=tiger.x is not NAME:OTHER"}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// data.data served 2 s late: the page says it is waiting, then puts the files (the replaced tiger
+// among them) in place before the program reads them.
+TEST(WebLoadingLate, LateDataIsAwaitedAndThenRead) {
+    ProgramRun native = runnative("tigerview", "at 2 capture\nat 3 tap ESCAPE\n");
+    PageRun page = runpage("tigerview", {2},
+                           {"seen:waiting for data.data", "at:2", "press:Escape", "resume", "exit"},
+                           "replace=tiger.x:tiger-tzip.x&", "DEMO3D_WEB_LATE=data.data:2000");
+    expectsamepictures(native, page, {2});
+}
+
+// In a 640 x 480 viewport the full-screen picture lies wholly inside it, drawn at its own size
+// and scaled down; a windowed program's caption bar is as wide as its frame.
+TEST(WebLayout, TheWindowFitsTheViewportAndItsCaptionTheFrame) {
+    PageRun full = runpage("tigerroom", {2}, {"at:2", "layout", "press:Escape", "resume", "exit"},
+                           "", "DEMO3D_WEB_VIEWPORT=640x480");
+    EXPECT_GE(reported(full.report, "top"), 0) << full.report;
+    EXPECT_GE(reported(full.report, "left"), 0) << full.report;
+    EXPECT_LE(reported(full.report, "bottom"), 480) << full.report;
+    EXPECT_LE(reported(full.report, "right"), 640) << full.report;
+    EXPECT_GT(reported(full.report, "bottom") - reported(full.report, "top"), 240) << full.report;
+    EXPECT_EQ(reported(full.report, "canvasWidth"), 800) << full.report;
+    EXPECT_EQ(reported(full.report, "canvasHeight"), 600) << full.report;
+
+    PageRun window = runpage("spintri", {2}, {"at:2", "layout", "press:Escape", "resume", "exit"});
+    EXPECT_GT(reported(window.report, "frameWidth"), 400) << window.report;
+    EXPECT_EQ(reported(window.report, "captionWidth"), reported(window.report, "frameWidth"))
+        << window.report;
+}
+
+// The index says what each program shows, as the README's table of programs does.
+TEST(WebIndex, ShowsEachProgramsDescription) {
+    PageRun index = runpage("index", {}, {"text"});
+    std::ifstream readme(DEMO3D_README);
+    ASSERT_TRUE(readme) << DEMO3D_README;
+    int rows = 0;
+    for (std::string line; std::getline(readme, line);) {
+        // | `name` | how it runs | what it shows | keys | picture |
+        if (line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, '|');)
+            cells.push_back(cell.size() > 2 ? cell.substr(1, cell.size() - 2) : cell);
+        const char* const programs[] = {"flattri", "litscene", "cubewalk", "tigerroom",
+                                        "spintri", "walkwin",  "tigerview"};
+        if (cells.size() < 4 ||
+            std::none_of(std::begin(programs), std::end(programs),
+                         [&](const char* p) { return cells[1] == "`" + std::string(p) + "`"; }))
+            continue;
+        ++rows;
+        EXPECT_EQ(occurrences(index.told, cells[3]), 1) << cells[1] << ": " << index.report;
+    }
+    EXPECT_EQ(rows, 7);
+    EXPECT_TRUE(index.clean) << index.report;
+}
+
+// KeyboardEvent.code of each key the programs bind with that key's USB HID usage (the codes'
+// own table gives it), which is also the key's SDL scancode: the page must name the key as the
+// native host does.
+TEST(WebKeys, ThePageNamesEveryBoundKeyAsTheNativeHost) {
+    struct BoundKey {
+        const char* code;
+        int usage;
+    };
+    const BoundKey keys[] = {{"Escape", 0x29},    {"ArrowRight", 0x4F}, {"ArrowLeft", 0x50},
+                             {"ArrowDown", 0x51}, {"ArrowUp", 0x52},    {"KeyD", 0x07},
+                             {"KeyL", 0x0F},      {"KeyQ", 0x14},       {"KeyR", 0x15},
+                             {"KeyU", 0x18},      {"KeyW", 0x1A}};
+    std::string codes;
+    for (const BoundKey& key : keys)
+        codes += (codes.empty() ? "" : ",") + std::string(key.code);
+    PageRun page = runpage("cubewalk", {1}, {"keys:" + codes});
+    const size_t list = page.report.find("\"keyNames\":[");
+    ASSERT_NE(list, std::string::npos) << page.report;
+    std::istringstream names(
+        page.report.substr(list + 12, page.report.find(']', list) - list - 12));
+    for (const BoundKey& key : keys) {
+        std::string name;
+        ASSERT_TRUE(std::getline(names, name, ',')) << key.code << ": " << page.report;
+        name = name.substr(1, name.size() - 2); // the quotes
+        const int native = host::dikfromscancode(key.usage);
+        EXPECT_GT(native, 0) << key.code;
+        EXPECT_EQ(host::dikcode(name), native) << key.code << " is " << name << " in the page";
+    }
 }
 
 } // namespace
