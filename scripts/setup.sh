@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${DEMO3D_SANITIZE:-}
 build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libwayland-dev libpng-dev zlib1g-dev
           libgtest-dev libbenchmark-dev libosmesa6-dev)
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
@@ -18,6 +18,7 @@ packages+=(clang libclang-rt-14-dev) # the sanitizer builds of scripts/test.sh
 packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark
 # The package's, man pages', metainfo's and hardening checks (hardening-check is in devscripts).
 packages+=(lintian mandoc man-db appstream devscripts)
+packages+=(weston libweston-10-dev) # the Wayland tests' compositor and its seat module
 source "$root/scripts/packages.sh"
 installmissing "${packages[@]}"
 
