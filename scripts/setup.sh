@@ -18,7 +18,8 @@ packages+=(clang libclang-rt-14-dev) # the sanitizer builds of scripts/test.sh
 packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark
 # The package's, man pages', metainfo's and hardening checks (hardening-check is in devscripts).
 packages+=(lintian mandoc man-db appstream devscripts)
-packages+=(weston libweston-10-dev) # the Wayland tests' compositor and its seat module
+# The Wayland tests: the compositor, its seat module's headers, the windows' decorations.
+packages+=(weston libweston-10-dev libdecor-0-plugin-1-cairo)
 source "$root/scripts/packages.sh"
 installmissing "${packages[@]}"
 
