@@ -33,7 +33,6 @@ demo3d_format_date(${DEMO3D_RELEASE_DATE} "-R" demo3d_changelog_time)
 string(REGEX REPLACE "(^|\n)- " "\\1  * " demo3d_changes "${demo3d_changes}")
 string(REGEX REPLACE "(^|\n)  ([^ *])" "\\1    \\2" demo3d_changes "${demo3d_changes}")
 string(REGEX REPLACE "\n+$" "" demo3d_changes "${demo3d_changes}")
-string(REGEX REPLACE " <.*" "" demo3d_maintainer_name "${DEMO3D_MAINTAINER}")
 file(WRITE ${demo3d_docs_dir}/changelog
      "demo3d (${PROJECT_VERSION}) unstable; urgency=medium\n\n${demo3d_changes}\n\n"
      " -- ${DEMO3D_MAINTAINER}  ${demo3d_changelog_time}\n")
