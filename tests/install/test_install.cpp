@@ -305,13 +305,17 @@ TEST(InstallTree, EveryCommandHasAManPageThatTheLintersPass) {
     if (!hastool("mandoc")) GTEST_SKIP() << "mandoc is not installed: only man --warnings ran";
 }
 
-// The lines of a checker's report that start with one of the given tags ("E: ", "W: ").
+// The lines of a checker's report that start, after any indent, with one of the given tags
+// ("E: ", "W: ").
 std::string taggedlines(const std::string& report, const std::vector<std::string>& tags) {
     std::istringstream lines(report);
     std::string line, found;
-    while (std::getline(lines, line))
+    while (std::getline(lines, line)) {
+        size_t start = line.find_first_not_of(' ');
         for (const std::string& tag : tags)
-            if (line.rfind(tag, 0) == 0) found += line + "\n";
+            if (start != std::string::npos && line.compare(start, tag.size(), tag) == 0)
+                found += line + "\n";
+    }
     return found;
 }
 
@@ -324,8 +328,10 @@ TEST(InstallTree, MetainfoValidatesAndLaunchesEveryMenuEntry) {
                   std::string::npos)
             << program;
     if (!hastool("appstreamcli")) GTEST_SKIP() << "appstreamcli (appstream) is not installed";
-    CommandRun validate =
-        runcommand("appstreamcli validate --no-net --pedantic --no-color " + shellquoted(metainfo));
+    // The package's whole tree, as a software centre reads it: the metainfo with the menu entries
+    // and icons it names.
+    CommandRun validate = runcommand("appstreamcli validate-tree --no-net --pedantic --no-color " +
+                                     shellquoted(unpackedpackage()));
     EXPECT_EQ(validate.status, 0) << validate.output;
     EXPECT_EQ(taggedlines(validate.output, {"E: ", "W: "}), "") << validate.output;
 }
