@@ -2,24 +2,45 @@
 #   P/lib/demo3d/        the programs, the mesh library and the data files, side by side, since
 #                        every program reads its files from its own folder
 #   P/bin/demo3d-NAME    a relative symbolic link to the program (it still finds its folder)
+#   P/bin/xmesh          the mesh reader on the command line (self-contained: no folder of its own)
 #   P/share/applications/demo3d-NAME.desktop, P/share/icons/hicolor/SxS/apps/demo3d-NAME.png
-#   P/share/doc/demo3d/  the README with its pictures, and the licence
-# Tests, benchmarks and the build's own tools are not installed.
+#   P/share/man/man6/demo3d-NAME.6.gz, P/share/man/man1/xmesh.1.gz
+#   P/share/metainfo/ID.metainfo.xml   the collection, for software centres
+#   P/share/doc/demo3d/  the README with its pictures, the licence, copyright, changelog.gz
+# Tests, benchmarks and the build's own tools are not installed. Programs and the library are
+# stripped unless DEMO3D_INSTALL_STRIP is off (`cmake --install --strip` strips either way).
 
 set(DEMO3D_PROGRAMS flattri litscene cubewalk tigerroom spintri walkwin tigerview)
 set(DEMO3D_ICON_SIZES 48 128 256)
 set(DEMO3D_PROGRAM_DIR lib/demo3d)
+set(DEMO3D_DOC_DIR share/doc/demo3d)
 
+option(DEMO3D_INSTALL_STRIP "Strip the installed programs and library" ON)
+# Who answers for the package, and where the project is published (the metainfo's home page and
+# screenshot). The address is the one the project's commits carry.
+set(DEMO3D_MAINTAINER "demo3d maintainers <maintainers@users.noreply.c-seed-e67311b2.example>"
+    CACHE STRING "The package's Maintainer field")
+set(DEMO3D_HOMEPAGE "https://c-seed-e67311b2.example/demo3d"
+    CACHE STRING "Where the project is published (its docs/gallery holds the screenshot)")
+set(DEMO3D_METAINFO_ID "example.c_seed_e67311b2.demo3d" CACHE STRING
+    "The AppStream id: the reversed domain of DEMO3D_HOMEPAGE, then the project")
+
+# Read by each install(TARGETS) rule below as it runs.
+install(CODE "if(NOT CMAKE_INSTALL_DO_STRIP)
+  set(CMAKE_INSTALL_DO_STRIP ${DEMO3D_INSTALL_STRIP})
+endif()")
 install(TARGETS ${DEMO3D_PROGRAMS} RUNTIME DESTINATION ${DEMO3D_PROGRAM_DIR})
 install(TARGETS Matrix LIBRARY DESTINATION ${DEMO3D_PROGRAM_DIR} NAMELINK_SKIP)
 get_property(demo3d_data_files GLOBAL PROPERTY DEMO3D_DATA_FILES)
 install(FILES ${demo3d_data_files} DESTINATION ${DEMO3D_PROGRAM_DIR})
-install(FILES README.md LICENSE DESTINATION share/doc/demo3d)
+install(TARGETS xmesh RUNTIME DESTINATION bin)
+install(FILES README.md LICENSE DESTINATION ${DEMO3D_DOC_DIR})
 # The README's pictures, at the same place relative to it.
-install(DIRECTORY docs/gallery DESTINATION share/doc/demo3d/docs)
+install(DIRECTORY docs/gallery DESTINATION ${DEMO3D_DOC_DIR}/docs)
 
-# The one-line description of a program: its "what it shows" cell in the README's table.
-function(demo3d_readme_description name out)
+# A program's row in the README's table: whether its window column says "full screen", and its
+# "what it shows" cell, capitalised (the one-line description of the program).
+function(demo3d_readme_row name fullscreen_out description_out)
   file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
   set(start "\n| `${name}` |")
   string(FIND "${readme}" "${start}" first)
@@ -28,15 +49,21 @@ function(demo3d_readme_description name out)
     message(FATAL_ERROR "README.md: the program table needs exactly one row for ${name}")
   endif()
   # Matched on the whole text, not on a list of lines: a description may hold a semicolon.
-  string(REGEX MATCH "\n\\| `${name}` \\| [^|\n]+ \\| ([^|\n]+) \\|" row "${readme}")
-  string(STRIP "${CMAKE_MATCH_1}" text)
+  string(REGEX MATCH "\n\\| `${name}` \\| ([^|\n]+) \\| ([^|\n]+) \\|" row "${readme}")
+  string(STRIP "${CMAKE_MATCH_1}" window)
+  string(STRIP "${CMAKE_MATCH_2}" text)
   if(text STREQUAL "")
     message(FATAL_ERROR "README.md: ${name}'s row has no description")
   endif()
   string(SUBSTRING "${text}" 0 1 initial)
   string(SUBSTRING "${text}" 1 -1 rest)
   string(TOUPPER "${initial}" initial)
-  set(${out} "${initial}${rest}" PARENT_SCOPE)
+  set(${description_out} "${initial}${rest}" PARENT_SCOPE)
+  if(window STREQUAL "full screen")
+    set(${fullscreen_out} ON PARENT_SCOPE)
+  else()
+    set(${fullscreen_out} OFF PARENT_SCOPE)
+  endif()
 endfunction()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 
@@ -51,7 +78,7 @@ foreach(name IN LISTS DEMO3D_PROGRAMS)
 
   # The menu entry. Its Exec names the launcher by the prefix of the install, which is known
   # only when installing (--prefix, or the package's /usr).
-  demo3d_readme_description(${name} DEMO3D_DESCRIPTION)
+  demo3d_readme_row(${name} fullscreen DEMO3D_DESCRIPTION)
   set(DEMO3D_NAME ${name})
   set(DEMO3D_LAUNCHER @DEMO3D_LAUNCHER@) # kept for the install step to fill in
   configure_file(${CMAKE_SOURCE_DIR}/cmake/menuentry.desktop.in
@@ -83,22 +110,38 @@ foreach(name IN LISTS DEMO3D_PROGRAMS)
   list(APPEND demo3d_icon_files ${outputs})
 endforeach()
 add_custom_target(demo3d_icons ALL DEPENDS ${demo3d_icon_files})
+include(${CMAKE_SOURCE_DIR}/cmake/documents.cmake)
 # The programs' data files and the mesh library come with the programs' own dependencies.
 add_dependencies(demo3d_icons ${DEMO3D_PROGRAMS})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME demo3d)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the demo3d authors")
-set(CPACK_PACKAGE_CONTACT "the demo3d authors <demo3d@localhost>")
+set(CPACK_PACKAGE_CONTACT "${DEMO3D_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DEMO3D_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DEMO3D_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "seven small interactive 3D demonstration programs")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Seven small 3D demo programs on a CPU renderer with SDL2 windows and keyboard; each one is in the desktop's menu and runs as demo3d-NAME.")
+# Lines of at most 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "Seven small 3D demo programs on a CPU renderer with SDL2 windows
+and keyboard; each one is in the desktop's menu and runs as demo3d-NAME. The
+xmesh tool reads the X mesh files of the programs' mesh library.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The run-time dependencies come from dpkg-shlibdeps over the installed programs and library.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not "games": these are demonstrations of 3D drawing with nothing to play or win, like the
+# screen-saver hacks Debian files under graphics and X11 with their pages in section 6. Debian's
+# games policy would move the launchers to /usr/games, off the PATH that users, the menu entries
+# and earlier installs expect.
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# The run-time dependencies come from dpkg-shlibdeps over the built programs and library
+# (cmake/packagedepends.cmake, when cpack runs).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/packagedepends.cmake)
+set(CPACK_DEMO3D_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_DEMO3D_BINARIES "")
+foreach(name IN LISTS DEMO3D_PROGRAMS ITEMS libMatrix.so xmesh)
+  list(APPEND CPACK_DEMO3D_BINARIES ${CMAKE_BINARY_DIR}/bin/${name})
+endforeach()
 include(CPack)

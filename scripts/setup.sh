@@ -9,13 +9,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${DEMO3D_SANITIZE:-}
 build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev
-          libbenchmark-dev libosmesa6-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libwayland-dev libpng-dev zlib1g-dev
+          libgtest-dev libbenchmark-dev libosmesa6-dev)
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
 packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
 packages+=(clang libclang-rt-14-dev) # the sanitizer builds of scripts/test.sh
 packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark
+# The package's, man pages', metainfo's and hardening checks (hardening-check is in devscripts).
+packages+=(lintian mandoc man-db appstream devscripts)
+# The Wayland tests: the compositor, its seat module's headers, the windows' decorations.
+packages+=(weston libweston-10-dev libdecor-0-plugin-1-cairo)
 source "$root/scripts/packages.sh"
 installmissing "${packages[@]}"
 

@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -73,6 +75,66 @@ bool startdriver(const char* driver, const char* variable, std::string& error) {
     return false;
 }
 
+void quietwaylandlog(const char*, va_list) {}
+
+// Whether the Wayland compositor named answers and offers a seat; else says why. SDL's Wayland
+// driver needs a seat: without one (a compositor with no input devices) it crashes in its set-up.
+bool waylandusable(const char* name, std::string& reason) {
+    wl_log_set_handler_client(quietwaylandlog); // the library's own notes would be a second line
+    wl_display* display = wl_display_connect(name);
+    if (!display) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        reason = name[0] != '/' && (!runtime || !*runtime)
+                     ? "XDG_RUNTIME_DIR, the folder of its socket, is not set"
+                     : "no Wayland compositor answers there";
+        return false;
+    }
+    bool seat = false;
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+            if (std::strcmp(interface, wl_seat_interface.name) == 0)
+                *static_cast<bool*>(data) = true;
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!answered)
+        reason = "the Wayland compositor broke the connection";
+    else if (!seat)
+        reason = "the compositor offers no seat (no keyboard or pointer)";
+    return answered && seat;
+}
+
+// The Wayland driver, for a compositor that can take the program's windows.
+bool startwayland(std::string& error) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) return false;
+    std::string reason;
+    if (!waylandusable(name, reason)) {
+        error += std::string(error.empty() ? "" : "; ") + "cannot open WAYLAND_DISPLAY='" + name +
+                 "': " + reason;
+        return false;
+    }
+    return startdriver("wayland", "WAYLAND_DISPLAY", error);
+}
+
+// SDL answers a broken Wayland connection (the compositor ended) with a quit event; like a lost
+// X connection, that ends the program with the one line and status 1, not as a close would.
+void endifwaylandlost() {
+    for (Window* w : windows()) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (w->window && SDL_GetWindowWMInfo(w->window, &info) &&
+            info.subsystem == SDL_SYSWM_WAYLAND && wl_display_get_error(info.info.wl.display)) {
+            if (connection.lost) connection.lost();
+            _exit(1);
+        }
+    }
+}
+
 // Whether an OpenGL renderer draws on the CPU (Mesa's llvmpipe or softpipe, as on a virtual X
 // server). Through one, every present uploads, scales and reads the picture back in software,
 // several times what SDL's own renderer into the window's shared X image costs.
@@ -118,8 +180,7 @@ void createrenderer(Window& w) {
 
 bool open(std::string& error, bool vsync, void (*lost)()) {
     error.clear();
-    if (!startdriver("x11", "DISPLAY", error) &&
-        !startdriver("wayland", "WAYLAND_DISPLAY", error)) {
+    if (!startdriver("x11", "DISPLAY", error) && !startwayland(error)) {
         if (error.empty()) error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
@@ -396,6 +457,7 @@ bool pollevent(Event& event) {
     while (SDL_PollEvent(&e)) {
         event = Event{};
         if (e.type == SDL_QUIT) {
+            endifwaylandlost();
             event.kind = Event::Quit;
             return true;
         }

@@ -32,6 +32,7 @@ const std::vector<std::string> kProgramFiles = {
 constexpr std::array<int, 3> kIconSizes = {48, 128, 256};
 const std::string kPrefix = "/opt/demo3d";
 const std::string kFirstPicture = "at 1 capture\nat 2 tap ESCAPE\n";
+const std::string kMetainfo = "share/metainfo/example.c_seed_e67311b2.demo3d.metainfo.xml";
 
 std::string stage(const std::string& path) {
     return std::string(DEMO3D_STAGE_DIR) + "/" + path;
@@ -42,11 +43,18 @@ std::string installed(const std::string& path) {
 
 // Every file and link the installation holds, relative to its prefix.
 std::set<std::string> expectedfiles() {
-    std::set<std::string> files = {"share/doc/demo3d/README.md", "share/doc/demo3d/LICENSE"};
+    std::set<std::string> files = {"share/doc/demo3d/README.md",
+                                   "share/doc/demo3d/LICENSE",
+                                   "share/doc/demo3d/copyright",
+                                   "share/doc/demo3d/changelog.gz",
+                                   "bin/xmesh",
+                                   "share/man/man1/xmesh.1.gz",
+                                   kMetainfo};
     for (const std::string& name : kProgramFiles)
         files.insert("lib/demo3d/" + name);
     for (const std::string& program : kPrograms) {
         files.insert("bin/demo3d-" + program);
+        files.insert("share/man/man6/demo3d-" + program + ".6.gz");
         files.insert("lib/demo3d/" + program);
         files.insert("share/applications/demo3d-" + program + ".desktop");
         files.insert("share/doc/demo3d/docs/gallery/" + program + ".png");
@@ -198,6 +206,7 @@ TEST(InstallTree, MenuEntriesValidateAndNameTheLaunchers) {
         EXPECT_EQ(keys["Exec"], kPrefix + "/bin/demo3d-" + program);
         EXPECT_EQ(keys["Icon"], "demo3d-" + program);
         EXPECT_EQ(keys["Categories"], "Game;X-Demo;");
+        EXPECT_EQ(keys["Keywords"], "3D;demo;rendering;" + program + ";");
         // The comment is the README table's description of the program, capitalised.
         std::string comment = keys["Comment"];
         ASSERT_GT(comment.size(), 10u);
@@ -227,6 +236,104 @@ TEST(InstallTree, EveryMenuEntryStartsItsProgramOnADisplay) {
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.pictures.size(), 1u) << run.errors;
     }
+}
+
+// The checks made with Debian's own tools. The set-up installs them all; where one is missing
+// its check is skipped with a note.
+bool hastool(const std::string& tool) {
+    return runcommand("command -v " + tool + " >/dev/null").status == 0;
+}
+
+// The ELF files of the installation: the programs, the mesh library and xmesh.
+std::vector<std::string> installedbinaries() {
+    std::vector<std::string> files = {installed("lib/demo3d/libMatrix.so"), installed("bin/xmesh")};
+    for (const std::string& program : kPrograms)
+        files.push_back(installed("lib/demo3d/" + program));
+    return files;
+}
+
+std::string quotedlist(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths)
+        list += " " + shellquoted(path);
+    return list;
+}
+
+TEST(InstallTree, ItsBinariesAreStrippedAndHardened) {
+    // Installed without --strip, as the README's command does.
+    for (const std::string& binary : installedbinaries()) {
+        CommandRun type = runcommand("file -b " + shellquoted(binary));
+        EXPECT_NE(type.output.find(", stripped"), std::string::npos)
+            << binary << ": " << type.output;
+    }
+    if (!DEMO3D_HARDENED) return; // a sanitizer or debug build, made without the flags
+    if (!hastool("hardening-check"))
+        GTEST_SKIP() << "hardening-check (devscripts) is not installed";
+    // Stack protector, _FORTIFY_SOURCE, RELRO, immediate binding, PIE. Control-flow protection
+    // is left out: Debian's C start-up files lack it, so no program links with it.
+    CommandRun check =
+        runcommand("hardening-check --quiet --nocfprotection" + quotedlist(installedbinaries()));
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+TEST(InstallTree, XmeshReadsTheInstalledMesh) {
+    CommandRun info = runcommand(shellquoted(installed("bin/xmesh")) + " info " +
+                                 shellquoted(installed("lib/demo3d/tiger.x")));
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("tiger.x"), std::string::npos) << info.output;
+}
+
+TEST(InstallTree, EveryCommandHasAManPageThatTheLintersPass) {
+    std::vector<std::string> pages = {installed("share/man/man1/xmesh.1.gz")};
+    for (const std::string& program : kPrograms)
+        pages.push_back(installed("share/man/man6/demo3d-" + program + ".6.gz"));
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(fs::exists(page));
+        if (hastool("mandoc")) {
+            CommandRun lint = runcommand("mandoc -T lint -W warning " + shellquoted(page));
+            EXPECT_EQ(lint.status, 0) << lint.output;
+            EXPECT_EQ(lint.output, "");
+        }
+        // groff's warnings, as lintian asks man for them (the page itself goes to /dev/null).
+        CommandRun groff = runcommand("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E "
+                                      "UTF-8 -l -Tutf8 -Z " +
+                                      shellquoted(page) + " 2>&1 >/dev/null");
+        EXPECT_EQ(groff.status, 0) << groff.output;
+        EXPECT_EQ(groff.output, "");
+    }
+    if (!hastool("mandoc")) GTEST_SKIP() << "mandoc is not installed: only man --warnings ran";
+}
+
+// The lines of a checker's report that start, after any indent, with one of the given tags
+// ("E: ", "W: ").
+std::string taggedlines(const std::string& report, const std::vector<std::string>& tags) {
+    std::istringstream lines(report);
+    std::string line, found;
+    while (std::getline(lines, line)) {
+        size_t start = line.find_first_not_of(' ');
+        for (const std::string& tag : tags)
+            if (start != std::string::npos && line.compare(start, tag.size(), tag) == 0)
+                found += line + "\n";
+    }
+    return found;
+}
+
+TEST(InstallTree, MetainfoValidatesAndLaunchesEveryMenuEntry) {
+    std::string metainfo = installed(kMetainfo);
+    std::string text = readtext(metainfo);
+    for (const std::string& program : kPrograms)
+        EXPECT_NE(text.find("<launchable type=\"desktop-id\">demo3d-" + program +
+                            ".desktop</launchable>"),
+                  std::string::npos)
+            << program;
+    if (!hastool("appstreamcli")) GTEST_SKIP() << "appstreamcli (appstream) is not installed";
+    // The package's whole tree, as a software centre reads it: the metainfo with the menu entries
+    // and icons it names.
+    CommandRun validate = runcommand("appstreamcli validate-tree --no-net --pedantic --no-color " +
+                                     shellquoted(unpackedpackage()));
+    EXPECT_EQ(validate.status, 0) << validate.output;
+    EXPECT_EQ(taggedlines(validate.output, {"E: ", "W: "}), "") << validate.output;
 }
 
 class InstalledProgram : public ::testing::TestWithParam<std::string> {};
@@ -285,6 +392,44 @@ TEST(Package, ListsTheInstallationsFilesUnderUsr) {
     EXPECT_EQ(files, expectedfiles());
 }
 
+TEST(Package, LintianFindsNoErrorsOrWarnings) {
+    std::string package = packagepath();
+    ASSERT_FALSE(package.empty()) << "no package: run the install_stage test";
+    if (!hastool("lintian")) GTEST_SKIP() << "lintian is not installed";
+    CommandRun lintian = runcommand("lintian --no-cfg " + shellquoted(package) + " 2>&1");
+    EXPECT_EQ(taggedlines(lintian.output, {"E: ", "W: "}), "") << lintian.output;
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+}
+
+TEST(Package, ItsChangelogIsThisVersionsEntryOfTheProjects) {
+    std::string package = packagepath();
+    ASSERT_FALSE(package.empty()) << "no package: run the install_stage test";
+    std::string changelog = unpackedpackage() + "/usr/share/doc/demo3d/changelog.gz";
+    CommandRun version =
+        runcommand("gzip -dc " + shellquoted(changelog) + " | dpkg-parsechangelog -l - -S Version");
+    CommandRun field = runcommand("dpkg-deb -f " + shellquoted(package) + " Version");
+    EXPECT_EQ(version.status, 0) << version.output;
+    EXPECT_EQ(version.output, field.output);
+    // Each change of CHANGELOG.md's entry for the version appears, as "  * " and its first line.
+    std::string project = readtext(std::string(DEMO3D_SOURCE_DIR) + "/CHANGELOG.md");
+    std::string number = version.output.substr(0, version.output.find('\n'));
+    size_t heading = project.find("\n## " + number + " (");
+    ASSERT_NE(heading, std::string::npos) << number << " is not in CHANGELOG.md";
+    std::string entry = project.substr(heading);
+    CommandRun text = runcommand("gzip -dc " + shellquoted(changelog));
+    std::istringstream lines(entry.substr(1));
+    std::string line;
+    std::getline(lines, line); // the heading
+    int changes = 0;
+    while (std::getline(lines, line) && line.rfind("## ", 0) != 0)
+        if (line.rfind("- ", 0) == 0) {
+            ++changes;
+            EXPECT_NE(text.output.find("\n  * " + line.substr(2) + "\n"), std::string::npos)
+                << line;
+        }
+    EXPECT_GT(changes, 0) << entry;
+}
+
 // The NEEDED entries of every file in the package's program folder, one a line, sorted.
 CommandRun neededlibraries() {
     std::string folder = unpackedpackage() + "/usr/lib/demo3d";
@@ -301,7 +446,7 @@ TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
     CommandRun architecture = runcommand("dpkg --print-architecture");
     std::string machine = architecture.output.substr(0, architecture.output.find('\n'));
     const std::vector<std::string> fields = {"Package: demo3d", "Architecture: " + machine,
-                                             "Section: games", "Version: 1.0.0"};
+                                             "Section: graphics", "Version: 1.0.0"};
     for (const std::string& field : fields)
         EXPECT_NE(info.output.find("\n " + field + "\n"), std::string::npos) << field << " not in\n"
                                                                              << info.output;

@@ -87,6 +87,8 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
             setenv("DEMO3D_CLOCK", ("step:" + std::to_string(options.clockStepMs)).c_str(), 1);
         for (const auto& [name, value] : options.environment)
             setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string& name : options.unset)
+            unsetenv(name.c_str());
         const char* headless = getenv("DEMO3D_HEADLESS");
         if (headless && std::string(headless) == "0") noleakchecksondisplay();
         FILE* errors = std::freopen(errorsPath.c_str(), "w", stderr);
@@ -116,7 +118,10 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
         if (done == child) break;
         if (options.stopAfterPictures > 0 && !terminated && options.capture &&
             filecount(run.captureDir) >= options.stopAfterPictures) {
-            kill(child, options.stopSignal);
+            if (options.atStop)
+                options.atStop();
+            else
+                kill(child, options.stopSignal);
             terminated = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {

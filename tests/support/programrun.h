@@ -3,6 +3,7 @@
 
 #include "picture.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,10 +23,12 @@ struct RunOptions {
     std::map<std::string, std::string> environment; // more variables (DEMO3D_PROFILE, ...)
     std::string folder; // run a copy of the program from this folder ("" = bin/)
     int timeoutSeconds = 60;
-    std::string workingFolder; // the program's current folder ("" = the test's own)
-    int stopAfterPictures = 0; // send stopSignal once this many files are in the capture folder
-    int stopSignal = 15;       // SIGTERM
-    long fileSizeLimit = 0;    // RLIMIT_FSIZE in bytes, as on a full disk (0 = none)
+    std::string workingFolder;    // the program's current folder ("" = the test's own)
+    int stopAfterPictures = 0;    // send stopSignal once this many files are in the capture folder
+    int stopSignal = 15;          // SIGTERM
+    std::function<void()> atStop; // ... or, when set, call this instead (once)
+    std::vector<std::string> unset; // variables taken out of the program's environment
+    long fileSizeLimit = 0;         // RLIMIT_FSIZE in bytes, as on a full disk (0 = none)
     bool withoutFileOverride =
         false; // root's file permission override dropped, so permissions hold
 };
