@@ -98,7 +98,8 @@ class Device final : public RefCounted<IDirect3DDevice3> {
 
     // The handle of a material on this device (the same one each time it is asked).
     D3DMATERIALHANDLE materialhandle(Material* material);
-    // The render target and its attached z-buffer as they are now; false if it cannot be read.
+    // The render target and its attached z-buffer as they are now, to be written (the target is
+    // marked changed); false if it cannot be read.
     bool bindrendertarget(TargetBinding& binding) const;
     // The threads the device draws on; null when it draws on the caller alone.
     BandPool* bandpool() const { return bands_.get(); }
