@@ -77,6 +77,12 @@ void Device::flushdraws() {
     flushscene(draw_);
 }
 
+bool Device::queueclear(const QueuedClear& clear) {
+    if (!queuesdraws(draw_)) return false;
+    d3d::queueclear(draw_, clear);
+    return true;
+}
+
 HRESULT Device::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) {
     if (!hardware || !software || hardware->dwSize != sizeof(D3DDEVICEDESC) ||
         software->dwSize != sizeof(D3DDEVICEDESC))

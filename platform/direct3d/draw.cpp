@@ -272,18 +272,30 @@ struct SceneBands {
     int count;
 };
 
-// Band k of the scene: every queued draw, in order, within the band's rows.
+// Band k of the scene: every queued draw and clear, in order, within the band's rows.
 void rasterizesceneband(const void* job, int k) {
     const SceneBands& b = *static_cast<const SceneBands*>(job);
     const SceneQueue& q = *b.queue;
     const Rows rows = bandrows(b.rows, k, b.count);
-    for (const QueuedDraw& d : q.draws)
-        rasterizerows(d.state, q.primitives.data() + d.firstPrimitive, d.primitiveCount,
-                      q.vertices.data(), std::max(rows.top, d.rows.top),
-                      std::min(rows.bottom, d.rows.bottom));
+    for (const QueuedDraw& d : q.draws) {
+        const int top = std::max(rows.top, d.rows.top),
+                  bottom = std::min(rows.bottom, d.rows.bottom);
+        if (d.isClear)
+            clearrows(d.clear, top, bottom);
+        else
+            rasterizerows(d.state, q.primitives.data() + d.firstPrimitive, d.primitiveCount,
+                          q.vertices.data(), top, bottom);
+    }
 }
 
 } // namespace
+
+void clearrows(const QueuedClear& c, int top, int bottom) {
+    if (top >= bottom) return;
+    if (c.color) raster::fillrect(c.target.color, c.left, top, c.right, bottom, c.raw);
+    if (c.depth && c.target.hasDepth)
+        raster::filldepth(c.target.depth, c.left, top, c.right, bottom, c.z);
+}
 
 bool survivesculling(Cull cull, float area) {
     switch (cull) {
@@ -345,10 +357,28 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
         fetchuntransformed(format, vertices, vertexCount, state, transform, context.scratch);
         assembleclipped(state, context, type, at, elements);
     }
-    if (context.queue && context.bands && context.bands->threads() > 1)
+    if (queuesdraws(context))
         queuedraw(state, context);
     else
         rasterize(state, context);
+}
+
+bool queuesdraws(const DrawContext& c) {
+    return c.queue && c.bands && c.bands->threads() > 1;
+}
+
+void queueclear(DrawContext& c, const QueuedClear& clear) {
+    // Rows beyond the target's would only make empty bands.
+    const int height =
+        std::max(clear.target.color.height, clear.target.hasDepth ? clear.target.depth.height : 0);
+    const Rows rows{std::max(clear.top, 0), std::min(clear.bottom, height)};
+    if (clear.left >= clear.right || rows.top >= rows.bottom) return;
+    SceneQueue& q = c.scene;
+    QueuedDraw& d = q.draws.emplace_back();
+    d.isClear = true;
+    d.clear = clear;
+    d.rows = rows;
+    q.coverage += double(clear.right - clear.left) * double(clear.bottom - clear.top);
 }
 
 void flushscene(DrawContext& c) {

@@ -105,6 +105,8 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     BandPool* bandpool() const { return bands_.get(); }
     // Writes the pixels of the draws queued so far in the scene (EndScene does it too).
     void flushdraws();
+    // Queues the clear after the draws queued so far; false when the device queues nothing.
+    bool queueclear(const QueuedClear& clear);
     // The next device that queues its draws (see device.cpp).
     Device* nextqueueing() const { return nextQueueing_; }
 

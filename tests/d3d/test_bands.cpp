@@ -783,7 +783,7 @@ TEST_F(QueuedDrawTest, DeviceContextWritesAfterTheDrawsBefore) {
     EXPECT_EQ(pixel(18, 18), 0xFFFFFFu);
 }
 
-// A flip inside a scene presents the draws made before it.
+// A flip inside a scene presents the clear before the scene and the draws made before it.
 TEST_F(QueuedDrawTest, FlipPresentsTheDrawsBefore) {
     HWND window = host::createwindow(host::WindowSpec{"test", 0, 0, 800, 600, false, false});
     ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
@@ -806,18 +806,22 @@ TEST_F(QueuedDrawTest, FlipPresentsTheDrawsBefore) {
     ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
     ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
 
-    uint32_t presented = 0;
+    uint32_t presented = 0, cleared = 0;
     host::setpresentobserver([&](int) {
         ddraw::SurfaceView v;
-        if (ddraw::viewsurface(primary.get(), v))
-            std::memcpy(&presented, v.pixels.pixels + 15 * v.pixels.pitch + 15 * 4, 4);
+        if (!ddraw::viewsurface(primary.get(), v)) return;
+        std::memcpy(&presented, v.pixels.pixels + 15 * v.pixels.pitch + 15 * 4, 4);
+        std::memcpy(&cleared, v.pixels.pixels + 300 * v.pixels.pitch + 400 * 4, 4);
     });
+    D3DRECT all{0, 0, 800, 600};
+    ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, kBlue, 1, 0), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     drawquad(10, 10);
     ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     host::setpresentobserver({});
     EXPECT_EQ(presented & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(cleared & 0xFFFFFF, kBlue);
     viewport = nullptr;
     device = nullptr;
     target = nullptr;
