@@ -4,6 +4,7 @@
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/observer.h"
 #include "platform/direct3d/transform.h"
+#include "platform/directdraw/surfaceview.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -105,7 +106,12 @@ void recorddraw(PeerFrame& frame, const d3d::DrawCall& call) {
     }
     frame.width = s.target.color.width;
     frame.height = s.target.color.height;
-    if (frame.draws.empty()) keepbackground(frame, s.target.color);
+    if (frame.draws.empty()) {
+        // A device that queues its draws may hold the frame's clear still: what the target
+        // shows under the first draw is known once the queue is written.
+        ddraw::writequeueddraws();
+        keepbackground(frame, s.target.color);
+    }
     PeerDraw d;
     d.type = call.type;
     d.viewport = s.viewport;

@@ -18,16 +18,19 @@ bool bindtarget(IDirectDrawSurface4* surface, TargetBinding& binding) {
     return true;
 }
 
-bool bindtexture(IDirect3DTexture2* texture, raster::Texture& binding) {
+bool bindtexture(IDirect3DTexture2* texture, TextureBinding& binding) {
     IDirectDrawSurface4* surface = ddraw::surfaceoftexture(texture);
     ddraw::SurfaceView view;
     if (!surface || !ddraw::viewsurface(surface, view) || view.isZBuffer) return false;
-    binding.texels = view.pixels.pixels;
-    binding.width = view.pixels.width;
-    binding.height = view.pixels.height;
-    binding.pitch = view.pixels.pitch;
-    binding.format = view.pixels.format;
-    binding.palette = view.pixels.palette;
+    raster::Texture& t = binding.texels;
+    t.texels = view.pixels.pixels;
+    t.width = view.pixels.width;
+    t.height = view.pixels.height;
+    t.pitch = view.pixels.pitch;
+    t.format = view.pixels.format;
+    t.palette = view.pixels.palette;
+    binding.widened = view.widened;
+    binding.stamp = view.stamp;
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/direct3d/d3d.h"
 #include "platform/raster/raster.h"
+#include "platform/raster/texture.h"
 
 namespace d3d {
 
@@ -16,8 +17,15 @@ struct TargetBinding {
 // Binds one of the layer's colour surfaces; false for a null or foreign surface or a z-buffer.
 bool bindtarget(IDirectDrawSurface4* surface, TargetBinding& binding);
 
-// Binds the texels (and palette) of a texture; false when it is not one of the layer's
-// texture surfaces.
-bool bindtexture(IDirect3DTexture2* texture, raster::Texture& binding);
+// A texture's texels (and palette), with the widened copy its surface keeps and the stamp that
+// copy must carry to be up to date.
+struct TextureBinding {
+    raster::Texture texels;
+    raster::WidenedCopy* widened = nullptr;
+    uint64_t stamp = 0;
+};
+
+// Binds a texture; false when it is not one of the layer's texture surfaces.
+bool bindtexture(IDirect3DTexture2* texture, TextureBinding& binding);
 
 } // namespace d3d

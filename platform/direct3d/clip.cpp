@@ -35,6 +35,14 @@ ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t) {
             mix(a.sb, b.sb), mix(a.u, b.u), mix(a.v, b.v)};
 }
 
+// Where the edge a-b crosses a plane, from the end inside it towards the one outside. Two
+// polygons that share the edge walk it in opposite directions; interpolating from the same end
+// gives both the same point to the last bit, so no crack opens along the cut edge.
+ClipVertex crossing(const ClipVertex& a, float da, const ClipVertex& b, float db) {
+    if (da >= 0) return lerp(a, b, da / (da - db));
+    return lerp(b, a, db / (db - da));
+}
+
 } // namespace
 
 uint8_t outsidebits(const ClipVertex& v, const ClipVolume& volume) {
@@ -56,7 +64,7 @@ void clippolygon(std::vector<ClipVertex>& polygon, std::vector<ClipVertex>& spar
             const float da = distance(a, p, volume);
             const float db = distance(b, p, volume);
             if (da >= 0) spare.push_back(a);
-            if ((da >= 0) != (db >= 0)) spare.push_back(lerp(a, b, da / (da - db)));
+            if ((da >= 0) != (db >= 0)) spare.push_back(crossing(a, da, b, db));
         }
         polygon.swap(spare);
     }

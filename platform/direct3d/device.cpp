@@ -77,6 +77,12 @@ void Device::flushdraws() {
     flushscene(draw_);
 }
 
+bool Device::queueclear(const QueuedClear& clear) {
+    if (!queuesdraws(draw_)) return false;
+    d3d::queueclear(draw_, clear);
+    return true;
+}
+
 HRESULT Device::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* software) {
     if (!hardware || !software || hardware->dwSize != sizeof(D3DDEVICEDESC) ||
         software->dwSize != sizeof(D3DDEVICEDESC))
@@ -226,17 +232,19 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vert
     if (vertexCount == 0 || (indexed && indexCount == 0)) return D3D_OK;
     TargetBinding target;
     if (!bindrendertarget(target)) return DDERR_SURFACELOST;
-    raster::Texture texture;
+    TextureBinding texture;
     const bool textured = texture_ && bindtexture(texture_.get(), texture);
-    const PipelineState pipeline =
-        resolvepipeline(state_, *viewport, target, textured ? &texture : nullptr);
+    PipelineState pipeline =
+        resolvepipeline(state_, *viewport, target, textured ? &texture.texels : nullptr);
+    pipeline.widened = texture.widened;
+    pipeline.textureStamp = texture.stamp;
     drawvertices(pipeline, draw_, type, vertexFormat, vertices, vertexCount, indices, indexCount);
     return D3D_OK;
 }
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DTexture2* texture) {
     if (stage > 0) return DDERR_INVALIDPARAMS;
-    raster::Texture probe;
+    TextureBinding probe;
     if (texture && !bindtexture(texture, probe)) return DDERR_INVALIDPARAMS;
     if (texture) texture->AddRef();
     texture_ = ComPtr<IDirect3DTexture2>(texture);
@@ -270,6 +278,7 @@ D3DMATERIALHANDLE Device::materialhandle(Material* material) {
 }
 
 bool Device::bindrendertarget(TargetBinding& binding) const {
+    ddraw::markchanged(target_.get()); // bound to be written (a texture made from it is stale)
     return bindtarget(target_.get(), binding);
 }
 

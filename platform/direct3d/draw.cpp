@@ -189,24 +189,36 @@ void rasterizeband(const void* job, int k) {
     rasterizecurrent(*b.state, *b.context, bandrows(b.rows, k, b.count));
 }
 
-// A texture whose texels are widened or looked up on every read is expanded once for the draw
-// when the draw reads it more often than it has texels (the samplers give the same colours on
-// the copy). True when the draw is to use c.expandedTexture.
-bool expandfordraw(const PipelineState& s, DrawContext& c) {
+// The widened copy a draw samples instead of a texture whose texels are widened or looked up on
+// every read (the samplers give the same colours on the copy), or null for the texture itself.
+// The copy its surface keeps serves while the surface has not changed; otherwise a copy is
+// made when the draw reads the texture more often than it has texels, kept with the surface
+// when it keeps one (else in c.expandedTexels).
+const raster::Texture* widenedfordraw(const PipelineState& s, DrawContext& c) {
     const raster::Texture* t = s.raster.texture;
-    if (!t || !raster::expandable(t->format)) return false;
+    if (!t || !raster::expandable(t->format)) return nullptr;
+    raster::WidenedCopy* kept = s.widened;
+    if (kept && kept->stamp == s.textureStamp) return &kept->texture;
     const double texels = double(t->width) * double(t->height);
-    return c.coverage >= texels && raster::expandtexture(*t, c.expandedTexels, c.expandedTexture);
+    if (!(c.coverage >= texels)) return nullptr;
+    if (!kept) {
+        const bool made = raster::expandtexture(*t, c.expandedTexels, c.expandedTexture);
+        return made ? &c.expandedTexture : nullptr;
+    }
+    kept->stamp = 0;
+    if (!raster::expandtexture(*t, kept->texels, kept->texture)) return nullptr;
+    kept->stamp = s.textureStamp;
+    return &kept->texture;
 }
 
 void rasterize(const PipelineState& given, DrawContext& c) {
     PipelineState expanded;
-    const bool useExpanded = expandfordraw(given, c);
-    if (useExpanded) {
+    const raster::Texture* widened = widenedfordraw(given, c);
+    if (widened) {
         expanded = given;
-        expanded.raster.texture = &c.expandedTexture;
+        expanded.raster.texture = widened;
     }
-    const PipelineState& s = useExpanded ? expanded : given;
+    const PipelineState& s = widened ? expanded : given;
     const Bands bands{&s, &c, bandcount(s, c), drawrows(s, c)};
     if (bands.count == 1)
         rasterizecurrent(s, c, {s.raster.clipTop, s.raster.clipBottom});
@@ -214,8 +226,8 @@ void rasterize(const PipelineState& given, DrawContext& c) {
         c.bands->run({rasterizeband, &bands, bands.count});
 }
 
-// Queues the current draw (its primitives and vertices copied, its texture expanded when that
-// pays) for flushscene.
+// Queues the current draw (its primitives and vertices copied, its texture's widened copy
+// chosen) for flushscene.
 void queuedraw(const PipelineState& s, DrawContext& c) {
     SceneQueue& q = c.scene;
     if (c.primitives.empty()) return;
@@ -227,9 +239,11 @@ void queuedraw(const PipelineState& s, DrawContext& c) {
     d.hasTexture = s.raster.texture != nullptr;
     if (d.hasTexture) d.texture = *s.raster.texture;
     if (q.expandedTexels.size() <= k) q.expandedTexels.resize(k + 1);
-    if (expandfordraw(s, c)) {
-        std::swap(q.expandedTexels[k], c.expandedTexels);
-        d.texture = c.expandedTexture;
+    // A copy the surface keeps stays where it is until the surface changes, which writes the
+    // queued draws first.
+    if (const raster::Texture* widened = widenedfordraw(s, c)) {
+        if (widened == &c.expandedTexture) std::swap(q.expandedTexels[k], c.expandedTexels);
+        d.texture = *widened;
     }
     d.rows = drawrows(s, c);
     d.firstPrimitive = q.primitives.size();
@@ -258,18 +272,30 @@ struct SceneBands {
     int count;
 };
 
-// Band k of the scene: every queued draw, in order, within the band's rows.
+// Band k of the scene: every queued draw and clear, in order, within the band's rows.
 void rasterizesceneband(const void* job, int k) {
     const SceneBands& b = *static_cast<const SceneBands*>(job);
     const SceneQueue& q = *b.queue;
     const Rows rows = bandrows(b.rows, k, b.count);
-    for (const QueuedDraw& d : q.draws)
-        rasterizerows(d.state, q.primitives.data() + d.firstPrimitive, d.primitiveCount,
-                      q.vertices.data(), std::max(rows.top, d.rows.top),
-                      std::min(rows.bottom, d.rows.bottom));
+    for (const QueuedDraw& d : q.draws) {
+        const int top = std::max(rows.top, d.rows.top),
+                  bottom = std::min(rows.bottom, d.rows.bottom);
+        if (d.isClear)
+            clearrows(d.clear, top, bottom);
+        else
+            rasterizerows(d.state, q.primitives.data() + d.firstPrimitive, d.primitiveCount,
+                          q.vertices.data(), top, bottom);
+    }
 }
 
 } // namespace
+
+void clearrows(const QueuedClear& c, int top, int bottom) {
+    if (top >= bottom) return;
+    if (c.color) raster::fillrect(c.target.color, c.left, top, c.right, bottom, c.raw);
+    if (c.depth && c.target.hasDepth)
+        raster::filldepth(c.target.depth, c.left, top, c.right, bottom, c.z);
+}
 
 bool survivesculling(Cull cull, float area) {
     switch (cull) {
@@ -331,10 +357,28 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
         fetchuntransformed(format, vertices, vertexCount, state, transform, context.scratch);
         assembleclipped(state, context, type, at, elements);
     }
-    if (context.queue && context.bands && context.bands->threads() > 1)
+    if (queuesdraws(context))
         queuedraw(state, context);
     else
         rasterize(state, context);
+}
+
+bool queuesdraws(const DrawContext& c) {
+    return c.queue && c.bands && c.bands->threads() > 1;
+}
+
+void queueclear(DrawContext& c, const QueuedClear& clear) {
+    // Rows beyond the target's would only make empty bands.
+    const int height =
+        std::max(clear.target.color.height, clear.target.hasDepth ? clear.target.depth.height : 0);
+    const Rows rows{std::max(clear.top, 0), std::min(clear.bottom, height)};
+    if (clear.left >= clear.right || rows.top >= rows.bottom) return;
+    SceneQueue& q = c.scene;
+    QueuedDraw& d = q.draws.emplace_back();
+    d.isClear = true;
+    d.clear = clear;
+    d.rows = rows;
+    q.coverage += double(clear.right - clear.left) * double(clear.bottom - clear.top);
 }
 
 void flushscene(DrawContext& c) {

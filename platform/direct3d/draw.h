@@ -9,6 +9,7 @@
 
 #include "platform/direct3d/assembly.h"
 #include "platform/direct3d/bands.h"
+#include "platform/direct3d/binding.h"
 #include "platform/direct3d/pipeline.h"
 
 #include <cstdint>
@@ -35,8 +36,18 @@ struct ScreenPrimitive {
 // sleep.
 constexpr double kBandsFromPixels = 2048;
 
+// A clear kept in the scene queue: its rectangle (inside the target) and what it writes.
+struct QueuedClear {
+    TargetBinding target;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool color = false, depth = false;
+    uint32_t raw = 0; // the colour in the target's format
+    float z = 0;
+};
+
 // A draw kept for rasterizing later with the rest of its scene: its state with copies of what
-// the state points at, and its primitives' place in SceneQueue.
+// the state points at, and its primitives' place in SceneQueue; or a clear (isClear) between
+// the scene's draws.
 struct QueuedDraw {
     PipelineState state; // its target.depth and raster.texture are set again from the copies
     raster::DepthBuffer depth;
@@ -44,6 +55,8 @@ struct QueuedDraw {
     bool hasDepth = false, hasTexture = false;
     size_t firstPrimitive = 0, primitiveCount = 0;
     Rows rows{0, 0};
+    bool isClear = false;
+    QueuedClear clear;
 };
 
 // The draws of a scene not yet rasterized, in order, with their primitives and vertices.
@@ -96,6 +109,16 @@ int bandcount(const PipelineState& state, const DrawContext& context);
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
                   DWORD vertexFormat, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
+
+// Rows [top, bottom) of the clear's rectangle.
+void clearrows(const QueuedClear& clear, int top, int bottom);
+
+// Whether the context queues its draws (and clears) for flushscene.
+bool queuesdraws(const DrawContext& context);
+
+// Queues a clear after the draws queued so far: the frame's clear, its draws and whatever
+// clears come between them are then written by one banded job.
+void queueclear(DrawContext& context, const QueuedClear& clear);
 
 // Rasterizes the queued draws, in order, and returns when every pixel is written. The
 // surfaces and textures they use must not have changed since they were queued: the device

@@ -98,12 +98,15 @@ class Device final : public RefCounted<IDirect3DDevice3> {
 
     // The handle of a material on this device (the same one each time it is asked).
     D3DMATERIALHANDLE materialhandle(Material* material);
-    // The render target and its attached z-buffer as they are now; false if it cannot be read.
+    // The render target and its attached z-buffer as they are now, to be written (the target is
+    // marked changed); false if it cannot be read.
     bool bindrendertarget(TargetBinding& binding) const;
     // The threads the device draws on; null when it draws on the caller alone.
     BandPool* bandpool() const { return bands_.get(); }
     // Writes the pixels of the draws queued so far in the scene (EndScene does it too).
     void flushdraws();
+    // Queues the clear after the draws queued so far; false when the device queues nothing.
+    bool queueclear(const QueuedClear& clear);
     // The next device that queues its draws (see device.cpp).
     Device* nextqueueing() const { return nextQueueing_; }
 

@@ -8,6 +8,7 @@
 
 #include "platform/direct3d/d3d.h"
 #include "platform/raster/raster.h"
+#include "platform/raster/texture.h"
 
 #include <cstdint>
 #include <vector>
@@ -66,6 +67,10 @@ struct PipelineState {
     Lighting lighting;
     raster::State raster;  // texture pointer and clip rectangle included
     raster::Target target; // depth pointer set only when depth testing is on
+    // The widened copy the texture's surface keeps (null: none), up to date when it carries
+    // textureStamp.
+    raster::WidenedCopy* widened = nullptr;
+    uint64_t textureStamp = 0;
 };
 
 // Work buffers kept between draws so that steady-state drawing allocates nothing.

@@ -14,28 +14,13 @@ D3DRECT withinviewport(const D3DRECT& r, const D3DVIEWPORT2& vp) {
             LONG(std::min<int64_t>(r.x2, right)), LONG(std::min<int64_t>(r.y2, bottom))};
 }
 
-struct ClearJob {
-    const TargetBinding* target;
-    D3DRECT rect;
-    DWORD flags;
-    uint32_t raw;
-    float z;
-};
-
-// Rows [top, bottom) of the job's rectangle.
-void clearrows(const void* context, int top, int bottom) {
-    const ClearJob& job = *static_cast<const ClearJob*>(context);
-    const D3DRECT& r = job.rect;
-    if (job.flags & D3DCLEAR_TARGET)
-        raster::fillrect(job.target->color, r.x1, top, r.x2, bottom, job.raw);
-    if ((job.flags & D3DCLEAR_ZBUFFER) && job.target->hasDepth)
-        raster::filldepth(job.target->depth, r.x1, top, r.x2, bottom, job.z);
+void clearrowsof(const void* clear, int top, int bottom) {
+    clearrows(*static_cast<const QueuedClear*>(clear), top, bottom);
 }
 
-// Clears the job's rectangle, in bands over the pool's threads when it is large enough.
-void clearrect(BandPool* pool, const ClearJob& job) {
-    const D3DRECT& r = job.rect;
-    raster::runrows(rowbands(pool), {clearrows, &job, int(r.y1), int(r.y2), int64_t(r.x2) - r.x1});
+// Clears the rectangle now, in bands over the pool's threads when it is large enough.
+void clearrect(BandPool* pool, const QueuedClear& c) {
+    raster::runrows(rowbands(pool), {clearrowsof, &c, c.top, c.bottom, int64_t(c.right) - c.left});
 }
 
 } // namespace
@@ -62,15 +47,20 @@ HRESULT Viewport::Clear2(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
     if (!device_) return D3DERR_VIEWPORTHASNODEVICE;
     if (!isSet_) return D3DERR_VIEWPORTDATANOTSET;
     if (count && !rects) return DDERR_INVALIDPARAMS;
-    device_->flushdraws(); // the draws before the clear come first
-    TargetBinding target;
-    if (!device_->bindrendertarget(target)) return DDERR_SURFACELOST;
-    const uint32_t raw = raster::packargb(target.color.format, color, target.color.palette);
+    QueuedClear c;
+    if (!device_->bindrendertarget(c.target)) return DDERR_SURFACELOST;
+    c.color = flags & D3DCLEAR_TARGET;
+    c.depth = flags & D3DCLEAR_ZBUFFER;
+    c.raw = raster::packargb(c.target.color.format, color, c.target.color.palette);
+    c.z = z;
     for (DWORD k = 0; k < count; ++k) {
         const D3DRECT r = withinviewport(rects[k], parameters_);
         if (const DeviceObserver& observer = deviceobserver(); observer.clear)
             observer.clear({r, flags, color, z});
-        clearrect(device_->bandpool(), {&target, r, flags, raw, z});
+        c.left = int(r.x1), c.top = int(r.y1), c.right = int(r.x2), c.bottom = int(r.y2);
+        // A device that queues its draws queues the clear after them, to be written with the
+        // rest of the frame in one banded job; one that does not has written them already.
+        if (!device_->queueclear(c)) clearrect(device_->bandpool(), c);
     }
     return D3D_OK;
 }

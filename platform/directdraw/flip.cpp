@@ -42,6 +42,8 @@ HRESULT flipsurface(Surface& primary, IDirectDrawSurface4* target, DWORD) {
     // As DirectDraw does, the interfaces stay and their memory changes places: the back buffer
     // interface now holds what was shown.
     std::swap(primary.memory, back->memory);
+    markchanged(primary);
+    markchanged(*back);
     presentsurface(primary.driver->window, primary, primary.clientPicture);
     return DD_OK;
 }

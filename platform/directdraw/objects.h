@@ -8,6 +8,7 @@
 #include "platform/directdraw/ddraw.h"
 #include "platform/host/profile.h"
 #include "platform/raster/raster.h"
+#include "platform/raster/texture.h"
 #include "platform/win32/refcounted.h"
 
 #include <cstdint>
@@ -40,6 +41,10 @@ struct SurfaceMemory {
     int pitch = 0; // bytes
 };
 SurfaceMemory allocatememory(int width, int height, int bytesPerPixel);
+
+// A number larger than any handed out before: surfaces and palettes take one whenever what they
+// hold changes, so that a copy made from them can tell whether it is still up to date.
+uint64_t newstamp();
 
 class Palette;
 class Clipper;
@@ -80,6 +85,9 @@ class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> 
     int width = 0, height = 0;
     SurfaceMemory memory;
     DWORD videoBytes = 0; // taken from the driver's video memory
+    // Renewed by every path that writes the memory or changes the palette (markchanged).
+    uint64_t stamp = newstamp();
+    raster::WidenedCopy widened; // the 3D device's widened copy of the texels, when it made one
 
     Surface* backBuffer = nullptr; // flip primary: its back buffer (one reference held)
     Surface* zBuffer = nullptr;    // attached z-buffer (one reference held)
@@ -99,6 +107,8 @@ class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> 
 Surface* surfacefrom(IDirectDrawSurface4* surface);
 // The colour memory of a surface as a raster buffer (the palette attached, if any).
 raster::PixelBuffer pixelbuffer(const Surface& surface);
+// Records that the surface's memory or palette has changed.
+void markchanged(Surface& surface);
 
 class Palette final : public RefCounted<IDirectDrawPalette> {
   public:
@@ -109,7 +119,8 @@ class Palette final : public RefCounted<IDirectDrawPalette> {
     HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) override;
 
     DWORD caps;
-    uint32_t argb[256] = {}; // 0xAARRGGBB, alpha FF
+    uint32_t argb[256] = {};     // 0xAARRGGBB, alpha FF
+    uint64_t stamp = newstamp(); // renewed whenever the entries change
 
   private:
     ~Palette() override = default;

@@ -53,6 +53,7 @@ HRESULT Palette::SetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entrie
     writequeueddraws();
     for (DWORD i = 0; i < count; ++i)
         argb[base + i] = argbof(entries[i]);
+    stamp = newstamp();
     return DD_OK;
 }
 

@@ -4,9 +4,24 @@
 #include "platform/directdraw/surfaceview.h"
 #include "platform/gdi/surfacedc.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace ddraw {
+
+uint64_t newstamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void markchanged(Surface& surface) {
+    surface.stamp = newstamp();
+}
+
+void markchanged(IDirectDrawSurface4* surface) {
+    if (Surface* s = surfacefrom(surface)) markchanged(*s);
+}
 
 namespace {
 
@@ -80,6 +95,7 @@ raster::PixelBuffer pixelbuffer(const Surface& s) {
 HRESULT Surface::Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
                      DDBLTFX* fx) {
     writequeueddraws();
+    markchanged(*this);
     return blitsurface(*this, destRect, source, sourceRect, flags, fx);
 }
 
@@ -153,6 +169,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
     if (format != raster::Format::P8) return DDERR_NOTPALETTIZED;
     writequeueddraws();
     replacereference(palette, record);
+    markchanged(*this);
     return DD_OK;
 }
 
@@ -176,6 +193,9 @@ HRESULT Surface::GetDC(HDC* out) {
     *out = nullptr;
     if (dc) return DDERR_DCALREADYCREATED;
     writequeueddraws();
+    // What GDI writes through the context lands between here and ReleaseDC; the surface is
+    // marked at both ends (a draw from it while the context is out finds it changed as well).
+    markchanged(*this);
     const raster::PixelBuffer buffer = pixelbuffer(*this);
     if (!buffer.pixels) return DDERR_UNSUPPORTED;
     dc = gdi::createsurfacedc(buffer);
@@ -187,11 +207,12 @@ HRESULT Surface::GetDC(HDC* out) {
 HRESULT Surface::ReleaseDC(HDC given) {
     if (!dc || given != dc) return DDERR_NODC;
     gdi::deletesurfacedc(std::exchange(dc, nullptr));
+    markchanged(*this);
     return DD_OK;
 }
 
 bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view) {
-    const Surface* s = surfacefrom(surface);
+    Surface* s = surfacefrom(surface);
     if (!s) return false;
     view = SurfaceView{};
     view.caps = s->caps;
@@ -207,6 +228,8 @@ bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view) {
     }
     view.attachedZBuffer = s->zBuffer;
     view.palette = s->palette ? s->palette->argb : nullptr;
+    view.stamp = std::max(s->stamp, s->palette ? s->palette->stamp : 0);
+    view.widened = &s->widened;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/directdraw/ddraw.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/rowbands.h"
+#include "platform/raster/texture.h"
 
 class IDirect3DTexture2;
 
@@ -17,10 +18,16 @@ struct SurfaceView {
     DWORD caps = 0;                                 // ddsCaps.dwCaps as created
     IDirectDrawSurface4* attachedZBuffer = nullptr; // not an extra reference
     const uint32_t* palette = nullptr; // 256 0xAARRGGBB entries when a palette is attached
+    // Changes whenever the texels or the palette's entries do, to a value never seen before.
+    uint64_t stamp = 0;
+    raster::WidenedCopy* widened = nullptr; // the surface's kept widened copy
 };
 
 // Fills view for one of the layer's surfaces; false for a null or foreign pointer.
 bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view);
+
+// Records that something outside DirectDraw (the 3D device drawing into it) wrote the surface.
+void markchanged(IDirectDrawSurface4* surface);
 
 // The texture interface of a surface made with DDSCAPS_TEXTURE, back to its surface (no reference).
 IDirectDrawSurface4* surfaceoftexture(IDirect3DTexture2* texture);

@@ -38,4 +38,13 @@ bool expandable(Format);
 // makesampler would refuse.
 bool expandtexture(const Texture& texture, std::vector<uint32_t>& texels, Texture& expanded);
 
+// A texture's widened copy (expandtexture's), kept with its surface so that it is made once and
+// again only after the surface's texels or palette have changed. stamp names the state of the
+// surface it was made from (0: not made yet).
+struct WidenedCopy {
+    std::vector<uint32_t> texels;
+    Texture texture;
+    uint64_t stamp = 0;
+};
+
 } // namespace raster

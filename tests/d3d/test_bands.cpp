@@ -8,7 +8,9 @@
 #include "common/math/transforms.h"
 #include "platform/convert/convertblit.h"
 #include "platform/direct3d/bands.h"
+#include "platform/gdi/gdi.h"
 #include "platform/raster/rowbands.h"
+#include "tools/bmpgen/bmpwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,13 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -627,3 +633,272 @@ TEST_P(ThreadSettingTest, BothDevicesDrawOnTheSettingsThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadSettingTest, ::testing::Values(1, 2, 5));
+
+namespace {
+
+// A hardware-class device's draws wait in its scene queue; whatever DirectDraw or GDI does to a
+// surface or palette inside the scene must find the draws before it written. Each case draws a
+// small quad (too small for its texture to be widened at queue time, so the queued draw reads
+// the surface and palette themselves), changes something the draw reads or writes, and checks
+// what the quad shows.
+class QueuedDrawTest : public BandDeviceTest {
+  protected:
+    static constexpr int kSide = 16;
+    static constexpr DWORD kRed = 0xFF0000, kBlue = 0x0000FF;
+
+    // The hardware-class device on the scene's target, its colour and depth cleared.
+    void makeclearedscenedevice(bool hardware = true) {
+        makescenedevice(hardware);
+        D3DRECT all{0, 0, kSceneWidth, kSceneHeight};
+        ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+    }
+    // A texture of palette index 1 everywhere, with the palette holding red there, and a spare
+    // palette holding blue.
+    static DDPIXELFORMAT p8format() {
+        DDPIXELFORMAT p8{};
+        p8.dwSize = sizeof p8;
+        p8.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+        p8.dwRGBBitCount = 8;
+        return p8;
+    }
+    void makepalettisedtexture() {
+        texels = surface(DDSCAPS_TEXTURE, kSide, kSide, p8format());
+        spare = makepalette(kBlue); // older than the texture's palette and its texels
+        palette = makepalette(kRed);
+        ASSERT_EQ(texels->SetPalette(palette.get()), DD_OK);
+        ASSERT_EQ(fill(texels.get(), 1), DD_OK);
+        ASSERT_EQ(texels->QueryInterface(IID_IDirect3DTexture2, texture.putvoid()), DD_OK);
+        ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
+    }
+    // A palette with entry1 at 1 and blue at 2.
+    ComPtr<IDirectDrawPalette> makepalette(DWORD entry1) {
+        PALETTEENTRY entries[256] = {};
+        entries[1] = {BYTE(entry1 >> 16), BYTE(entry1 >> 8), BYTE(entry1), 0};
+        entries[2] = {0, 0, 255, 0};
+        ComPtr<IDirectDrawPalette> p;
+        EXPECT_EQ(dd4->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, p.put(), nullptr),
+                  DD_OK);
+        return p;
+    }
+    // A side x side quad at (x, y), textured when a texture is set.
+    void drawquad(float x, float y, float side = 10) {
+        std::vector<D3DTLVERTEX> q = {tl(x, y, 0.5f, 0xFFFFFFFF, 0, 0),
+                                      tl(x + side, y, 0.5f, 0xFFFFFFFF, 1, 0),
+                                      tl(x, y + side, 0.5f, 0xFFFFFFFF, 0, 1),
+                                      tl(x + side, y + side, 0.5f, 0xFFFFFFFF, 1, 1)};
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q.data(), 4, 0),
+                  D3D_OK);
+    }
+    // A memory device context holding a 4 x 4 blue bitmap (read from a file, as programs
+    // load theirs); DeleteDC and DeleteObject end them.
+    static std::pair<HDC, HBITMAP> bluebitmap() {
+        RgbImage image;
+        image.width = image.height = 4;
+        image.pixels.assign(16, {0, 0, 255});
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("demo3d-queued-" + std::to_string(getpid()) + ".bmp"))
+                                     .string();
+        const std::vector<uint8_t> bytes = encodergb(image, 24);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        std::filesystem::remove(path);
+        HDC memory = CreateCompatibleDC(nullptr);
+        if (bitmap) SelectObject(memory, bitmap);
+        return {memory, bitmap};
+    }
+    static HRESULT fill(IDirectDrawSurface4* s, DWORD colour) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = colour;
+        return s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    }
+    void releasetexture() {
+        if (device) device->SetTexture(0, nullptr);
+        texture = nullptr;
+        texels = nullptr;
+        palette = nullptr;
+        spare = nullptr;
+    }
+    void TearDown() override {
+        releasetexture();
+        BandDeviceTest::TearDown();
+    }
+
+    ComPtr<IDirectDrawSurface4> texels;
+    ComPtr<IDirectDrawPalette> palette, spare;
+    ComPtr<IDirect3DTexture2> texture;
+};
+
+} // namespace
+
+// A palette entry changed between two draws: the first draw keeps the old colour.
+TEST_F(QueuedDrawTest, PaletteEntriesChangeAfterTheDrawsBefore) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    PALETTEENTRY blue{0, 0, 255, 0};
+    ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
+    drawquad(40, 10);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(45, 15), kBlue);
+}
+
+// The texture's palette replaced between two draws, the old one released: the first draw was
+// written with the old palette before its memory went (and was, likely, taken by the new one).
+TEST_F(QueuedDrawTest, SetPaletteComesAfterTheDrawsBefore) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    ASSERT_EQ(texels->SetPalette(nullptr), DD_OK);
+    palette = nullptr;
+    palette = makepalette(kBlue);
+    ASSERT_EQ(texels->SetPalette(palette.get()), DD_OK);
+    drawquad(40, 10);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(45, 15), kBlue);
+}
+
+// A bitmap copied through the target's device context over a quad drawn before it covers it.
+TEST_F(QueuedDrawTest, DeviceContextWritesAfterTheDrawsBefore) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    auto [memory, bitmap] = bluebitmap();
+    ASSERT_NE(bitmap, nullptr);
+
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10); // white
+    HDC dc = nullptr;
+    ASSERT_EQ(target->GetDC(&dc), DD_OK);
+    EXPECT_TRUE(BitBlt(dc, 12, 12, 4, 4, memory, 0, 0, SRCCOPY));
+    ASSERT_EQ(target->ReleaseDC(dc), DD_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    EXPECT_EQ(pixel(13, 13), kBlue);
+    EXPECT_EQ(pixel(18, 18), 0xFFFFFFu);
+}
+
+// A flip inside a scene presents the clear before the scene and the draws made before it.
+TEST_F(QueuedDrawTest, FlipPresentsTheDrawsBefore) {
+    HWND window = host::createwindow(host::WindowSpec{"test", 0, 0, 800, 600, false, false});
+    ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd4->SetDisplayMode(800, 600, 32, 0, 0), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.ddsCaps.dwCaps =
+        DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+    desc.dwBackBufferCount = 1;
+    ComPtr<IDirectDrawSurface4> primary;
+    ASSERT_EQ(dd4->CreateSurface(&desc, primary.put(), nullptr), DD_OK);
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    ASSERT_EQ(primary->GetAttachedSurface(&caps, target.put()), DD_OK);
+    ASSERT_EQ(d3d->CreateDevice(deviceguid(deviceindex(true)), target.get(), device.put(), nullptr),
+              D3D_OK);
+    ASSERT_EQ(d3d->CreateViewport(viewport.put(), nullptr), D3D_OK);
+    ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
+    D3DVIEWPORT2 vp = fullviewport(800, 600);
+    ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
+    ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
+
+    uint32_t presented = 0, cleared = 0;
+    host::setpresentobserver([&](int) {
+        ddraw::SurfaceView v;
+        if (!ddraw::viewsurface(primary.get(), v)) return;
+        std::memcpy(&presented, v.pixels.pixels + 15 * v.pixels.pitch + 15 * 4, 4);
+        std::memcpy(&cleared, v.pixels.pixels + 300 * v.pixels.pitch + 400 * 4, 4);
+    });
+    D3DRECT all{0, 0, 800, 600};
+    ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, kBlue, 1, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    host::setpresentobserver({});
+    EXPECT_EQ(presented & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(cleared & 0xFFFFFF, kBlue);
+    viewport = nullptr;
+    device = nullptr;
+    target = nullptr;
+    primary = nullptr;
+}
+
+// A palettised texture is sampled through the widened copy its surface keeps (the quads are
+// large enough for one to be made). Every way of writing the texture makes the copy again: in
+// one scene on either device, the quad drawn before the change shows the old texels and the one
+// after it the new ones, as does a quad in the next scene.
+TEST_F(QueuedDrawTest, WidenedCopyFollowsEveryWriteOfTheTexture) {
+    struct Case {
+        const char* name;
+        std::function<void()> change; // index 1 to blue, or the texels to 2
+    } cases[] = {
+        {"palette entries",
+         [this] {
+             PALETTEENTRY blue{0, 0, 255, 0};
+             ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
+         }},
+        {"another palette", [this] { ASSERT_EQ(texels->SetPalette(spare.get()), DD_OK); }},
+        {"colour fill", [this] { ASSERT_EQ(fill(texels.get(), 2), DD_OK); }},
+        {"blit",
+         [this] {
+             ComPtr<IDirectDrawSurface4> source =
+                 surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, kSide, kSide, p8format());
+             ASSERT_EQ(fill(source.get(), 2), DD_OK);
+             ASSERT_EQ(texels->Blt(nullptr, source.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+         }},
+        {"device context",
+         [this] {
+             auto [memory, bitmap] = bluebitmap();
+             ASSERT_NE(bitmap, nullptr);
+             HDC dc = nullptr;
+             ASSERT_EQ(texels->GetDC(&dc), DD_OK);
+             EXPECT_TRUE(StretchBlt(dc, 0, 0, kSide, kSide, memory, 0, 0, 4, 4, SRCCOPY));
+             ASSERT_EQ(texels->ReleaseDC(dc), DD_OK);
+             DeleteDC(memory);
+             DeleteObject(bitmap);
+         }},
+    };
+    for (bool hardware : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (hardware ? ", hardware" : ", software"));
+            ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice(hardware));
+            ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            drawquad(0, 0, 40);
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            drawquad(60, 0, 40);
+            ASSERT_EQ(device->EndScene(), D3D_OK);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            drawquad(120, 0, 40);
+            ASSERT_EQ(device->EndScene(), D3D_OK);
+            EXPECT_EQ(pixel(20, 20), kRed);
+            EXPECT_EQ(pixel(80, 20), kBlue);
+            EXPECT_EQ(pixel(140, 20), kBlue);
+            releasetexture();
+            releasedevice();
+        }
+}
+
+// The copy is kept while nothing writes the texture through the layer: texels changed behind
+// the layer's back (straight into the memory) do not show, since the copy is not made again.
+TEST_F(QueuedDrawTest, WidenedCopyIsKeptWhileTheTextureIsUnchanged) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice(false));
+    ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(0, 0, 40);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ddraw::SurfaceView view;
+    ASSERT_TRUE(ddraw::viewsurface(texels.get(), view));
+    for (int y = 0; y < kSide; ++y)
+        std::memset(view.pixels.pixels + y * view.pixels.pitch, 2, kSide);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(60, 0, 40);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(20, 20), kRed);
+    EXPECT_EQ(pixel(80, 20), kRed);
+}

@@ -1,6 +1,9 @@
 // The device, viewport, material and texture objects through their interfaces, on real surfaces.
 #include "devicefixture.h"
 
+#include "common/math/transforms.h"
+
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -269,4 +272,65 @@ TEST_F(DeviceTest, TextureIsSampled) {
     EXPECT_EQ(pixel(4, 28), 0x708090u);
     EXPECT_EQ(pixel(28, 28), 0xA0B0C0u);
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+}
+
+// A floor quad's two triangles share a diagonal that runs from behind the eye out through a
+// side of the picture, at many angles and places. Drawn with additive blending, every pixel of
+// the floor near the eye is covered once: a shared edge cut by the near plane at two slightly
+// different points leaves a crack (0) or an overlap (2) along it.
+TEST_F(DeviceTest, ClippedSharedEdgeCoversEachPixelOnce) {
+    constexpr int kW = 320, kH = 240;
+    constexpr uint32_t kOnce = 0x404040;
+    makedevice(false, 0, kW, kH);
+    D3DMATRIX projection = viewportprojection(kW, kH, 1, 10000, float(M_PI / 3));
+    ASSERT_EQ(device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE), D3D_OK);
+    WORD indices[] = {0, 1, 2, 0, 2, 3}; // 0-2 is the shared diagonal
+    // Rows from here down show floor within 70 units of the eye, well inside the quad.
+    constexpr int kFirstFloorRow = kH / 2 + 4;
+    int faults = 0;
+    for (float offset : {-7.3f, 0.0f, 3.1f}) {
+        for (int degree = 0; degree < 360; ++degree) {
+            const float angle = float(degree) * float(M_PI / 180) + offset * 0.01f;
+            const float dx = std::sin(angle), dz = std::cos(angle); // along the diagonal
+            const float cx = offset, cz = 0.5f * offset, half = 200;
+            auto corner = [&](float along, float across) {
+                return D3DLVERTEX{cx + along * dx + across * dz,
+                                  -1,
+                                  cz + along * dz - across * dx,
+                                  0,
+                                  kOnce,
+                                  0,
+                                  0,
+                                  0};
+            };
+            D3DLVERTEX floor[] = {corner(-half, 0), corner(0, half), corner(half, 0),
+                                  corner(0, -half)};
+            D3DRECT all{0, 0, kW, kH};
+            ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, floor, 4,
+                                                   indices, 6, 0),
+                      D3D_OK);
+            ASSERT_EQ(device->EndScene(), D3D_OK);
+            ddraw::SurfaceView v;
+            ASSERT_TRUE(ddraw::viewsurface(target.get(), v));
+            for (int y = 0; y < kH; ++y) {
+                const uint8_t* row = v.pixels.pixels + y * v.pixels.pitch;
+                for (int x = 0; x < kW; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, row + x * 4, 4);
+                    p &= 0xFFFFFF;
+                    const uint32_t expected = y >= kFirstFloorRow ? kOnce : y < kH / 2 ? 0 : p;
+                    if (p != expected && faults++ < 10)
+                        ADD_FAILURE() << "angle " << degree << " offset " << offset << ": pixel ("
+                                      << x << ", " << y << ") is " << std::hex << p;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(faults, 0);
 }

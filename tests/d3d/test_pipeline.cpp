@@ -275,6 +275,47 @@ TEST(Blending, FactorsOnKnownPixels) {
     }
 }
 
+// One colour at the three corners with alpha running from 0 to 255 along x: the blend follows
+// the alpha across the triangle, so a triangle whose colour counts as constant must also have
+// one alpha.
+TEST(Blending, AlphaVariesAcrossATriangleOfOneColour) {
+    Canvas canvas(64, 16);
+    canvas.fill(0x0000FF);
+    canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    canvas.state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    canvas.state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const D3DTLVERTEX triangle[] = {tlvertex(0, 0, 0x00FF0000), tlvertex(64, 0, 0xFFFF0000),
+                                    tlvertex(0, 64, 0x00FF0000)};
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangle);
+    for (int x : {4, 16, 32, 48}) {
+        const double alpha = (x + 0.5) / 64; // at the pixel centre, within a level or two
+        SCOPED_TRACE(testing::Message() << "column " << x);
+        EXPECT_NEAR(channel(canvas.at(x, 0), 16), 255 * alpha, 3);
+        EXPECT_NEAR(channel(canvas.at(x, 0), 0), 255 * (1 - alpha), 3);
+    }
+}
+
+// A lit vertex takes its alpha from the material's diffuse colour (its other channels come from
+// the ambient terms): a quarter-transparent diffuse blends a quarter of the way.
+TEST(Lighting, LitAlphaIsTheMaterialsDiffuseAlpha) {
+    D3DMATERIAL material{};
+    material.dwSize = sizeof material;
+    material.ambient = {1, 1, 1, 1};
+    material.diffuse = {0, 0, 0, 0.25f};
+    const D3DVERTEX triangle[] = {
+        {0, 3, 10, 0, 0, 1, 0, 0}, {3, -3, 10, 0, 0, 1, 0, 0}, {-3, 3, 10, 0, 0, 1, 0, 0}};
+    Canvas canvas(800, 600);
+    canvas.device.projection = programprojection(800, 600);
+    canvas.device.material = &material;
+    canvas.device.ambient = 0xFFFFFFFF;
+    canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    canvas.state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    canvas.state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, triangle);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(channel(canvas.at(400, 300), shift), 0.25 * 255, 1);
+}
+
 // Near surfaces hide far ones whichever is drawn first, by z and by w.
 TEST(Depth, NearOverFarInEitherOrder) {
     const D3DLVERTEX nearQuad[] = {lvertex(-1, 1, 5, 0x00FF0000), lvertex(1, 1, 5, 0x00FF0000),

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,56 @@ TEST(TigerRoom, CloseEndsLikeEscapeAndTheLostKeyboardEndsWithTheReport) {
               std::string::npos)
         << blurred.errors;
     EXPECT_EQ(blurred.pictures.size(), 2u);
+}
+
+// The built-in machine with 1024 x 768 x 32 as the mode the program takes.
+std::string largemodeprofile() {
+    std::ifstream builtin(std::string(DEMO3D_SOURCE_DIR) + "/profiles/builtin.profile");
+    std::stringstream text;
+    for (std::string line; std::getline(builtin, line);)
+        if (line.rfind("mode ", 0) != 0 && line.rfind("desktop ", 0) != 0) text << line << "\n";
+    text << "mode 640 480 16\nmode 1024 768 32\nmode 1280 1024 32\ndesktop 1280 1024 32\n";
+    const std::string path = makefolder("tigerroom-profile") + "/large.profile";
+    writefile(path, text.str());
+    return path;
+}
+
+// A long walk through the closed room at 1024 x 768: forward, turning, up to a wall, tilted,
+// stepping sideways and sinking. Walls, floor and ceiling meet along edges that the near plane
+// and the screen sides cut; no picture may show the clear colour (black) through a seam. The
+// bitmaps are left out, so every surface is white and no texel can be mistaken for the clear
+// colour.
+TEST(TigerRoom, LongTourShowsNoClearColourThroughTheSeams) {
+    const std::string script = "at 1 hold UP\nat 60 release UP\n"
+                               "at 60 hold LEFT\nat 150 release LEFT\n"
+                               "at 150 hold UP\nat 230 release UP\n"
+                               "at 230 hold RIGHT\nat 400 release RIGHT\n"
+                               "at 400 hold D\nat 430 release D\n"
+                               "at 430 hold R\nat 500 release R\n"
+                               "at 500 hold U\nat 560 release U\n"
+                               "at 560 hold Q\nat 600 release Q\n"
+                               "at 600 hold LEFT\nat 640 tap ESCAPE\n";
+    RunOptions options;
+    options.script = script;
+    options.environment["DEMO3D_PROFILE"] = largemodeprofile();
+    options.timeoutSeconds = 600;
+    options.folder = makefolder("tigerroom-white");
+    copyprogram("tigerroom", options.folder, {"tiger.x"});
+    ProgramRun run = runprogram("tigerroom", options);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.pictures.size(), 639u);
+    long black = 0;
+    for (size_t n = 1; n <= run.pictures.size(); ++n) {
+        const Picture p = picturenumber(run, int(n));
+        ASSERT_EQ(p.width, 1024);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.at(x, y) == 0 && black++ < 10)
+                    ADD_FAILURE() << "picture " << n << ": clear colour at (" << x << ", " << y
+                                  << ")";
+        std::filesystem::remove(run.pictures[n - 1]);
+    }
+    EXPECT_EQ(black, 0);
 }
 
 // Forward along z: 0.1 a frame (the move comes before the frame's picture) while the new z

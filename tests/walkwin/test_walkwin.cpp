@@ -92,6 +92,20 @@ TEST(WalkwinWalk, UpMovesThreeHundredUnitsASecondAndPassesTheNearRectangleAfterA
     expectrectangle(picturenumber(r, 4), {angleat(171), 0, 510}, 1000);
 }
 
+// With 13 ms a picture the viewer walks 3.9 units a picture; picture 129 stands 0.8 units
+// before the near rectangle, inside the near plane at 1 (in clip space z < 0 there, though
+// z > -w): the rectangle is cut away whole and the far one shows alone, 500.8 units ahead,
+// where a near plane at z = -w would fill the whole view with the near rectangle.
+TEST(WalkwinWalk, TheNearRectangleVanishesInsideTheNearPlane) {
+    const ProgramRun r = runscript(
+        "walkwin", "at 2 hold UP\nat 128 capture\nat 129 capture\nat 130 tap ESCAPE\n", 13);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_EQ(r.pictures.size(), 2u);
+    const Picture before = picturenumber(r, 1); // 4.7 units before it
+    EXPECT_EQ(countlit(before), long(before.width) * before.height);
+    expectrectangle(picturenumber(r, 2), {129 * 0.013 - 0.013, 0, 3.9 * 128}, 1000);
+}
+
 TEST(WalkwinWalk, TurningRightAQuarterThenWalkingMovesTheViewerAlongPlusX) {
     // Right for 157 pictures (1.57 rad), Up for 100 (300 units), Left for 157: the viewer looks
     // along +z again from (300, 0, 0), so both rectangles stand to its left, side by side.
