@@ -120,6 +120,29 @@ TEST(ProgramFolder, UnknownFolderStopsTheProgramInsteadOfUsingTheCurrentOne) {
     EXPECT_TRUE(run.pictures.empty());
 }
 
+// The program's own file is deleted (or another put at its path) once it started: its folder
+// may be anyone's by then, so nothing is read from it, not even the mesh library lying there.
+TEST(ProgramFolder, DeletedOrReplacedProgramFileStopsTheProgram) {
+    for (auto programFile : {RunOptions::ProgramFile::Deleted, RunOptions::ProgramFile::Replaced}) {
+        SCOPED_TRACE(programFile == RunOptions::ProgramFile::Deleted ? "deleted" : "replaced");
+        const std::string folder = tigerroomwithout("");
+        fs::copy_file(fs::path(DEMO3D_BIN_DIR) / "libdecoymatrix.so", folder + "/libMatrix.so",
+                      fs::copy_options::overwrite_existing);
+        RunOptions options;
+        options.script = "at 2 tap ESCAPE\n";
+        options.folder = folder;
+        options.programFile = programFile;
+        const ProgramRun run = runprogram("tigerroom", options);
+        EXPECT_FALSE(contains(run.errors, "decoy")) << run.errors;
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(run.errors, "tigerroom: the program's own file " + folder +
+                                  "/tigerroom is deleted or replaced: its folder is not trusted "
+                                  "for its files\n");
+        EXPECT_TRUE(run.pictures.empty());
+        fs::remove_all(folder);
+    }
+}
+
 // A mesh library that is no whole shared library ends the program with the report a missing
 // one gives, never with a signal.
 TEST(MeshLibraryFile, UnfitLibraryEndsWithTheMissingLibraryReport) {
@@ -214,17 +237,23 @@ TEST(Captures, StoppedRunLeavesOnlyWholePictures) {
     }
 }
 
-// A disk that fills up (here: a file size limit) ends the run at the first picture it cannot
-// save, with one line naming it and status 1; the pictures before it are whole.
+// A disk that fills up, or a file size limit (`ulimit -f`, whose signal would end the process
+// without a word), ends the run at the first picture it cannot save, with one line naming it
+// and status 1; nothing but whole pictures is left.
 TEST(Captures, FullDiskEndsTheRunWithOneLineAndStatusOne) {
-    RunOptions options;
-    options.script = "at 1 hold UP\nat 40 tap ESCAPE\n";
-    options.fileSizeLimit = 4096; // smaller than any picture of the walk
-    const ProgramRun run = runprogram("cubewalk", options);
-    EXPECT_EQ(run.status, 1) << run.errors;
-    EXPECT_EQ(linecount(run.errors), 1) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "000001.png: ")) << run.errors;
-    EXPECT_EQ(wholepictures(run.captureDir, 800, 600), 0);
+    for (bool signalIgnored : {true, false}) {
+        SCOPED_TRACE(signalIgnored ? "writes fail" : "writes raise SIGXFSZ");
+        RunOptions options;
+        options.script = "at 1 hold UP\nat 40 tap ESCAPE\n";
+        options.fileSizeLimit = 4096; // smaller than any picture of the walk
+        options.fileSizeSignalIgnored = signalIgnored;
+        const ProgramRun run = runprogram("cubewalk", options);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(linecount(run.errors), 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "000001.png: ")) << run.errors;
+        EXPECT_EQ(wholepictures(run.captureDir, 800, 600), 0);
+    }
 }
 
 // A capture folder that cannot be written stops the program at start, with the real reason.
