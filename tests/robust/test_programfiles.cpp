@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -235,6 +237,41 @@ TEST(Captures, StoppedRunLeavesOnlyWholePictures) {
         EXPECT_EQ(run.signal, c.signal) << run.errors;
         EXPECT_GE(wholepictures(run.captureDir, 800, 600), c.afterPictures);
     }
+}
+
+// Every picture reaches its final name by a rename of a whole file: a reader, or a run stopped
+// by SIGKILL at any moment, never finds a half-written NNNNNN.png.
+TEST(Captures, EveryPictureAppearsByARename) {
+    const std::string dir = makefolder("demo3d-renames");
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    RunOptions options;
+    options.script = "at 1 hold UP\nat 8 tap ESCAPE\n";
+    options.capture = false;
+    options.environment["DEMO3D_CAPTURE"] = dir;
+    const ProgramRun run = runprogram("cubewalk", options);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> renamedTo, writtenAtFinalName;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            if (name.ends_with(".png")) {
+                if (event->mask & IN_MOVED_TO)
+                    renamedTo.push_back(name);
+                else
+                    writtenAtFinalName.push_back(name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    EXPECT_TRUE(writtenAtFinalName.empty())
+        << "made or written in place: " << writtenAtFinalName[0];
+    EXPECT_EQ(renamedTo.size(), 7u);
+    EXPECT_EQ(wholepictures(dir, 800, 600), 7);
+    fs::remove_all(dir);
 }
 
 // A disk that fills up, or a file size limit (`ulimit -f`, whose signal would end the process
