@@ -1,6 +1,7 @@
 // The programs in real windows on a private X server: short key taps, windows closed and servers
 // ended by others, displays that cannot be opened, fast resizes, screenshots and the pace of
 // the presents. Every test starts its own Xvfb and ends it by its process id.
+#include "screengrab.h"
 #include "windowedrun.h"
 #include "xserver.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -399,6 +401,35 @@ TEST_F(RealWindow, PresentsFollowTheRefreshAndTheRateIsReported) {
 // changes its proportions more than fivefold.
 const std::pair<int, int> wide{700, 300}, tall{250, 600};
 
+// The storm's window sizes are multiples of this: each tile of the window holds what one present
+// drew there, as a window that has just changed size may keep parts of earlier pictures (clipped
+// to an earlier size) beside the last one, and black where nothing was drawn since.
+constexpr int stormTile = 50;
+
+// Whether the screen's tile at (left, top) shows picture 1:1: every pixel that is not black is
+// the picture's own at the same place.
+bool tileshows(const Picture& shown, int left, int top, const Picture& picture) {
+    for (int y = top; y < std::min(top + stormTile, shown.height); ++y)
+        for (int x = left; x < std::min(left + stormTile, shown.width); ++x)
+            if (!isblack(shown, x, y) &&
+                (x >= picture.width || y >= picture.height || shown.at(x, y) != picture.at(x, y)))
+                return false;
+    return true;
+}
+
+// The first tile of the screen that shows no presented picture 1:1 (one stretched to a size it
+// was not drawn for); false when there is none.
+bool unmatchedtile(const Picture& shown, const std::vector<Picture>& presented, int& left,
+                   int& top) {
+    for (top = 0; top < shown.height; top += stormTile)
+        for (left = 0; left < shown.width; left += stormTile)
+            if (std::none_of(presented.rbegin(), presented.rend(), [&](const Picture& picture) {
+                    return tileshows(shown, left, top, picture);
+                }))
+                return true;
+    return false;
+}
+
 class ResizeStorm : public RealWindow {
   protected:
     std::vector<Picture> run(const std::string& name,
@@ -407,6 +438,18 @@ class ResizeStorm : public RealWindow {
         environment["DEMO3D_CAPTURE"] = captures;
         start(name, environment);
         pause(0.3);
+        // The screen during the storm, grabbed every few milliseconds.
+        std::atomic<bool> storming{true};
+        std::thread grabber([&] {
+            ScreenReader* reader = openscreenreader(server.display);
+            if (!reader) return;
+            while (storming) {
+                Picture shown = grabwindow(reader, window);
+                if (!shown.rgb.empty()) screens.push_back(std::move(shown));
+                pause(0.015);
+            }
+            closescreenreader(reader);
+        });
         std::vector<std::string> arguments{"xdotool"};
         for (int i = 0; i < 400; ++i) {
             const std::pair<int, int> size = i % 2 ? tall : wide;
@@ -416,13 +459,33 @@ class ResizeStorm : public RealWindow {
                 arguments.push_back(a);
         }
         EXPECT_EQ(runtool(server, arguments, nullptr, 120), 0);
+        storming = false;
+        grabber.join();
         // Only the storm's pictures: after it the last shape stays, and the objects turn on
         // beyond the turns the proportions are known for while Escape is on its way.
         const fs::file_time_type stormEnd = fs::file_time_type::clock::now();
         tap("Escape");
         EXPECT_EQ(finished().status, 0) << errors();
+        expectscreensunstretched(capturedpictures(captures));
         return capturedpictures(captures, stormEnd);
     }
+
+    // Each screen grabbed shows one of the pictures presented, 1:1: never one stretched to a
+    // window size it was not drawn for.
+    void expectscreensunstretched(const std::vector<Picture>& presented) {
+        EXPECT_GE(screens.size(), 20u) << "screens grabbed during the storm";
+        for (size_t n = 0; n < screens.size(); ++n) {
+            int left = 0, top = 0;
+            const bool unmatched = unmatchedtile(screens[n], presented, left, top);
+            EXPECT_FALSE(unmatched)
+                << "screen " << n << " (" << screens[n].width << " x " << screens[n].height
+                << ") at " << left << ", " << top << " shows none of the " << presented.size()
+                << " pictures presented 1:1";
+            if (unmatched) break;
+        }
+    }
+
+    std::vector<Picture> screens;
 };
 
 // Width over height of the bounding box of the pixels that are not black.
