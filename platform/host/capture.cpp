@@ -104,6 +104,7 @@ void onstopsignal(int signal) {
 void catchstopsignals() {
     struct sigaction action {};
     action.sa_handler = onstopsignal;
+    action.sa_flags = SA_RESTART; // the program's reads and waits go on after a deferred stop
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGINT})
         sigaction(signal, &action, nullptr);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -104,16 +105,28 @@ bool xservergone() {
     return poll(&end, 1, 0) == 1 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
 }
 
+// The crash signals, and what handled them before (the default, or a sanitizer's report).
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+struct sigaction crashHandlers[std::size(crashSignals)];
+
 // The GL driver may crash when the X server goes away under it (while the renderer is made, in
 // Mesa's GLX): that is the loss of the connection, reported as such. Any other crash stays one.
 void oncrash(int signal) {
     if (xservergone()) connectionlost(connection.x11);
-    std::signal(signal, SIG_DFL); // the fault happens again on return and ends the process
+    // The fault happens again on return, and the former handler takes it.
+    for (size_t k = 0; k < std::size(crashSignals); ++k)
+        if (crashSignals[k] == signal) sigaction(signal, &crashHandlers[k], nullptr);
 }
 
 void reportcrashesofalostconnection() {
-    for (int signal : {SIGSEGV, SIGBUS, SIGABRT})
-        std::signal(signal, oncrash);
+    static bool installed = false; // once: the handlers kept must be the ones before ours
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = oncrash;
+    sigemptyset(&action.sa_mask);
+    for (size_t k = 0; k < std::size(crashSignals); ++k)
+        sigaction(crashSignals[k], &action, &crashHandlers[k]);
 }
 
 bool startdriver(const char* driver, const char* variable, std::string& error) {

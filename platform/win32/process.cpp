@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The executable's path from /proc/self/exe, or "" with reason when it cannot be told (no
@@ -78,6 +79,7 @@ Executable findexecutable() {
 }
 
 } // namespace
+#endif
 
 std::string programfolder() {
 #ifdef __EMSCRIPTEN__
