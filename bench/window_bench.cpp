@@ -154,18 +154,38 @@ RunFigures runonce(const XServer& server, const std::string& program, bool paced
     return figures;
 }
 
-void pacedtable() {
+const std::vector<std::string> allPrograms = {"flattri", "litscene", "cubewalk", "tigerroom",
+                                              "spintri", "walkwin",  "tigerview"};
+
+// The X server and the working folder of the tables that run the programs.
+struct ProgramRoom {
+    XServer server;
+    std::string folder;
+};
+
+bool openroom(ProgramRoom& room, const std::string& folderName) {
     std::string error;
-    XServer server = startxserver(1280, 1024, error);
-    if (server.pid <= 0) {
+    room.server = startxserver(1280, 1024, error);
+    if (room.server.pid <= 0) {
         std::fprintf(stderr, "window_bench: %s\n", error.c_str());
-        return;
+        return false;
     }
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / "demo3d-window-bench").string();
-    std::filesystem::create_directories(folder);
-    const std::vector<std::string> programs = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                               "spintri", "walkwin",  "tigerview"};
+    room.folder = (std::filesystem::temp_directory_path() / folderName).string();
+    std::filesystem::create_directories(room.folder);
+    return true;
+}
+
+void closeroom(ProgramRoom& room) {
+    stopxserver(room.server);
+    std::filesystem::remove_all(room.folder);
+}
+
+void pacedtable() {
+    ProgramRoom room;
+    if (!openroom(room, "demo3d-window-bench")) return;
+    const XServer& server = room.server;
+    const std::string& folder = room.folder;
+    const std::vector<std::string>& programs = allPrograms;
     std::printf("\n%-10s %16s %12s %16s %12s\n", "program", "paced frames/s", "paced CPU %",
                 "unpaced frames/s", "unpaced CPU %");
     for (const std::string& program : programs) {
@@ -182,8 +202,7 @@ void pacedtable() {
                     median(pacedCpu), median(freeRate), median(freeCpu));
         std::fflush(stdout);
     }
-    stopxserver(server);
-    std::filesystem::remove_all(folder);
+    closeroom(room);
 }
 
 // Busy processes that spin until killed, one per entry.
@@ -216,18 +235,11 @@ int usablecores() {
 }
 
 void loadedtable(std::vector<std::string> programs) {
-    std::string error;
-    XServer server = startxserver(1280, 1024, error);
-    if (server.pid <= 0) {
-        std::fprintf(stderr, "window_bench: %s\n", error.c_str());
-        return;
-    }
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / "demo3d-window-bench-loaded").string();
-    std::filesystem::create_directories(folder);
-    if (programs.empty())
-        programs = {"flattri", "litscene", "cubewalk", "tigerroom",
-                    "spintri", "walkwin",  "tigerview"};
+    ProgramRoom room;
+    if (!openroom(room, "demo3d-window-bench-loaded")) return;
+    const XServer& server = room.server;
+    const std::string& folder = room.folder;
+    if (programs.empty()) programs = allPrograms;
     const int cores = usablecores();
     const std::vector<pid_t> spinners = startspinners(2 * cores);
     std::printf("\npaced, under %d busy processes (%d cores)\n", 2 * cores, cores);
@@ -250,8 +262,7 @@ void loadedtable(std::vector<std::string> programs) {
         std::fflush(stdout);
     }
     stopspinners(spinners);
-    stopxserver(server);
-    std::filesystem::remove_all(folder);
+    closeroom(room);
 }
 
 } // namespace
