@@ -9,6 +9,11 @@
 // refresh and once with DEMO3D_VSYNC=0, interleaved, several rounds; frames a second (from its
 // DEMO3D_FPS lines) and CPU use (the program's user + system time over its wall time, start-up
 // included; the X server's own work is not counted). Medians over rounds.
+//
+// Table 3 (`window_bench loaded [PROGRAM...]`), paced runs on a loaded machine: twice as many
+// busy processes as the cores this process may use spin meanwhile, and each program runs paced
+// with the device's own choice of threads and with DEMO3D_THREADS=1, interleaved; frames a
+// second and CPU use as in table 2, and the ratios of the two runs. Medians over rounds.
 #include "platform/host/host.h"
 #include "xserver.h"
 
@@ -20,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -128,10 +134,11 @@ double meanrate(const std::string& errors) {
 }
 
 RunFigures runonce(const XServer& server, const std::string& program, bool paced,
-                   const std::string& folder) {
+                   const std::string& folder, const std::string& threads = "") {
     const std::string errorsPath = folder + "/" + program + ".stderr";
     std::map<std::string, std::string> environment{{"DEMO3D_FPS", "1"}};
     if (!paced) environment["DEMO3D_VSYNC"] = "0";
+    if (!threads.empty()) environment["DEMO3D_THREADS"] = threads;
     auto start = Clock::now();
     pid_t child = launch(server, std::string(DEMO3D_BIN_DIR) + "/" + program, environment,
                          errorsPath, folder);
@@ -147,18 +154,38 @@ RunFigures runonce(const XServer& server, const std::string& program, bool paced
     return figures;
 }
 
-void pacedtable() {
+const std::vector<std::string> allPrograms = {"flattri", "litscene", "cubewalk", "tigerroom",
+                                              "spintri", "walkwin",  "tigerview"};
+
+// The X server and the working folder of the tables that run the programs.
+struct ProgramRoom {
+    XServer server;
+    std::string folder;
+};
+
+bool openroom(ProgramRoom& room, const std::string& folderName) {
     std::string error;
-    XServer server = startxserver(1280, 1024, error);
-    if (server.pid <= 0) {
+    room.server = startxserver(1280, 1024, error);
+    if (room.server.pid <= 0) {
         std::fprintf(stderr, "window_bench: %s\n", error.c_str());
-        return;
+        return false;
     }
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / "demo3d-window-bench").string();
-    std::filesystem::create_directories(folder);
-    const std::vector<std::string> programs = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                               "spintri", "walkwin",  "tigerview"};
+    room.folder = (std::filesystem::temp_directory_path() / folderName).string();
+    std::filesystem::create_directories(room.folder);
+    return true;
+}
+
+void closeroom(ProgramRoom& room) {
+    stopxserver(room.server);
+    std::filesystem::remove_all(room.folder);
+}
+
+void pacedtable() {
+    ProgramRoom room;
+    if (!openroom(room, "demo3d-window-bench")) return;
+    const XServer& server = room.server;
+    const std::string& folder = room.folder;
+    const std::vector<std::string>& programs = allPrograms;
     std::printf("\n%-10s %16s %12s %16s %12s\n", "program", "paced frames/s", "paced CPU %",
                 "unpaced frames/s", "unpaced CPU %");
     for (const std::string& program : programs) {
@@ -175,13 +202,76 @@ void pacedtable() {
                     median(pacedCpu), median(freeRate), median(freeCpu));
         std::fflush(stdout);
     }
-    stopxserver(server);
-    std::filesystem::remove_all(folder);
+    closeroom(room);
+}
+
+// Busy processes that spin until killed, one per entry.
+std::vector<pid_t> startspinners(int count) {
+    std::vector<pid_t> spinners;
+    for (int i = 0; i < count; ++i) {
+        pid_t child = fork();
+        if (child == 0) {
+            volatile unsigned long turns = 0;
+            for (;;)
+                turns = turns + 1;
+        }
+        if (child > 0) spinners.push_back(child);
+    }
+    return spinners;
+}
+
+void stopspinners(const std::vector<pid_t>& spinners) {
+    for (pid_t child : spinners)
+        kill(child, SIGKILL);
+    for (pid_t child : spinners)
+        waitexit(child, 5);
+}
+
+int usablecores() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    return sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus)
+                                                         : int(std::thread::hardware_concurrency());
+}
+
+void loadedtable(std::vector<std::string> programs) {
+    ProgramRoom room;
+    if (!openroom(room, "demo3d-window-bench-loaded")) return;
+    const XServer& server = room.server;
+    const std::string& folder = room.folder;
+    if (programs.empty()) programs = allPrograms;
+    const int cores = usablecores();
+    const std::vector<pid_t> spinners = startspinners(2 * cores);
+    std::printf("\npaced, under %d busy processes (%d cores)\n", 2 * cores, cores);
+    std::printf("%-10s %14s %10s %14s %10s %12s %10s\n", "program", "own frames/s", "own CPU %",
+                "1-thread fr/s", "1-th CPU %", "frames ratio", "CPU ratio");
+    for (const std::string& program : programs) {
+        std::vector<double> ownRate, ownCpu, oneRate, oneCpu;
+        for (int round = 0; round < kRunRounds; ++round) {
+            RunFigures own = runonce(server, program, true, folder);
+            RunFigures one = runonce(server, program, true, folder, "1");
+            ownRate.push_back(own.framesPerSecond);
+            ownCpu.push_back(own.cpuPercent);
+            oneRate.push_back(one.framesPerSecond);
+            oneCpu.push_back(one.cpuPercent);
+        }
+        const double rate = median(ownRate), cpu = median(ownCpu);
+        const double rate1 = median(oneRate), cpu1 = median(oneCpu);
+        std::printf("%-10s %14.1f %10.0f %14.1f %10.0f %12.2f %10.2f\n", program.c_str(), rate, cpu,
+                    rate1, cpu1, rate1 > 0 ? rate / rate1 : 0, cpu1 > 0 ? cpu / cpu1 : 0);
+        std::fflush(stdout);
+    }
+    stopspinners(spinners);
+    closeroom(room);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "loaded") {
+        loadedtable(std::vector<std::string>(argv + 2, argv + argc));
+        return 0;
+    }
     const bool onlyPresent = argc > 1 && std::string(argv[1]) == "present";
     const bool onlyPaced = argc > 1 && std::string(argv[1]) == "paced";
     if (!onlyPaced) {

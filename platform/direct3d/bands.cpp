@@ -1,11 +1,16 @@
 #include "platform/direct3d/bands.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <string>
 
 namespace d3d {
 
@@ -24,7 +29,30 @@ template <class Ready> bool watch(Ready&& ready) {
     }
 }
 
+// How often the caller looks at the machine's load again.
+constexpr std::chrono::milliseconds kLoadSampleEvery{100};
+
+// /proc/loadavg's text, "" when it cannot be read.
+std::string loadavgtext() {
+    char text[128] = {};
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 ? std::string(text, size_t(n)) : "";
+}
+
 } // namespace
+
+int sparehelpers(const char* loadavg, int cores, int ownWatching) {
+    double minute, five, fifteen;
+    int ready = 0, total = 0;
+    if (std::sscanf(loadavg, "%lf %lf %lf %d/%d", &minute, &five, &fifteen, &ready, &total) != 5 ||
+        ready < 1)
+        return -1;
+    const int others = ready - 1 - ownWatching; // without the caller and the pool's own
+    return std::max(cores - 1 - others, 0);     // the caller takes a core of its own
+}
 
 int defaultbandthreads() {
 #ifdef __EMSCRIPTEN__
@@ -40,7 +68,8 @@ int defaultbandthreads() {
 #endif
 }
 
-BandPool::BandPool(int threads) : threads_(std::max(threads, 1)) {}
+BandPool::BandPool(int threads, bool followLoad)
+    : threads_(std::max(threads, 1)), followLoad_(followLoad) {}
 
 BandPool::~BandPool() {
     {
@@ -71,6 +100,12 @@ void BandPool::run(const BandJob& job) {
         ~Release() { running.store(false, std::memory_order_release); }
     } release{running_};
     if (workers_.empty()) start();
+    const int helpers = std::min({int(workers_.size()), job.count - 1, helpersforload()});
+    if (helpers == 0) { // no core to spare: waking a worker would only make it wait for one
+        for (int k = 0; k < job.count; ++k)
+            job.work(job.context, k);
+        return;
+    }
     uint32_t generation;
     {
         const std::lock_guard lock(mutex_);
@@ -80,14 +115,36 @@ void BandPool::run(const BandJob& job) {
         job_ = job;
         done_.store(0, std::memory_order_relaxed);
         claim_.store(uint64_t(generation) << 32, std::memory_order_relaxed);
-        helpers_ = std::min(int(workers_.size()), job.count - 1);
+        helpers_ = helpers;
         wakeworker(0);
     }
     takebands(job, generation);
     auto finished = [&] { return done_.load(std::memory_order_acquire) == job.count; };
-    if (watch(finished)) return;
+    if (!crowded_.load(std::memory_order_relaxed) && watch(finished)) return;
     std::unique_lock lock(mutex_);
     finished_.wait(lock, finished);
+}
+
+int BandPool::helpersforload() {
+    if (!followLoad_) return INT_MAX;
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const int64_t every = std::chrono::steady_clock::duration(kLoadSampleEvery).count();
+    int64_t sampled = loadSampled_.load(std::memory_order_relaxed);
+    // One caller looks; the others meanwhile take the last look's answer.
+    if (now - sampled >= every &&
+        loadSampled_.compare_exchange_strong(sampled, now, std::memory_order_relaxed)) {
+        const int cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+        const int spare = sparehelpers(loadavgtext().c_str(), std::max(cores, 1),
+                                       watching_.load(std::memory_order_relaxed));
+        helpersForLoad_.store(spare < 0 ? INT_MAX : spare, std::memory_order_relaxed);
+        crowded_.store(spare == 0, std::memory_order_relaxed);
+    }
+    return helpersForLoad_.load(std::memory_order_relaxed);
+}
+
+int BandPool::bandthreads() {
+    if (threads_ == 1) return 1;
+    return 1 + std::min(threads_ - 1, helpersforload());
 }
 
 raster::Bands rowbands(BandPool* pool) {
@@ -95,7 +152,7 @@ raster::Bands rowbands(BandPool* pool) {
     auto run = [](void* runner, void (*work)(const void*, int), const void* context, int count) {
         static_cast<BandPool*>(runner)->run({work, context, count});
     };
-    return {run, pool, pool->threads()};
+    return {run, pool, pool->bandthreads()};
 }
 
 void BandPool::wakeworker(int index) {
@@ -106,7 +163,11 @@ void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
-        watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
+        if (!crowded_.load(std::memory_order_relaxed)) {
+            watching_.fetch_add(1, std::memory_order_relaxed);
+            watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
+            watching_.fetch_sub(1, std::memory_order_relaxed);
+        }
         {
             std::unique_lock lock(mutex_);
             wake_[size_t(index)].wait(lock, [&] { return stopping_ || generation_ != seen; });

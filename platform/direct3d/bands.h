@@ -1,12 +1,16 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
 // taking its share. A worker that runs out of bands watches for the next job for a few tens of
 // microseconds (a frame's draws follow each other that closely), then sleeps on a condition
-// variable; the caller waits for the last band the same way.
+// variable; the caller waits for the last band the same way. On a machine with more threads ready
+// to run than cores, a job wakes only as many workers as there are cores to spare, and no thread
+// watches: a woken worker would wait for a core while the caller does its bands, and a watching
+// one takes a core from the threads that have work.
 #pragma once
 
 #include "platform/raster/rowbands.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -23,6 +27,11 @@ constexpr int kMaxDefaultBandThreads = 16;
 // kMaxDefaultBandThreads, at least 1.
 int defaultbandthreads();
 
+// The workers a job may wake given /proc/loadavg's text (its fourth field: the threads ready to
+// run, system-wide, this one included), the machine's cores and how many of those ready threads
+// are the pool's own workers watching for a job; -1 when the text does not say.
+int sparehelpers(const char* loadavg, int cores, int ownWatching);
+
 // One job: work(context, k) for each band k in [0, count).
 struct BandJob {
     void (*work)(const void* context, int band) = nullptr;
@@ -35,13 +44,18 @@ struct BandJob {
 // caller. Destroying the pool wakes the workers and joins them; it must not happen during run.
 class BandPool {
   public:
-    explicit BandPool(int threads = defaultbandthreads());
+    // followLoad: whether jobs wake fewer workers on a crowded machine (see above); off, every
+    // job uses all threads whatever the load (for checking the threads' work).
+    explicit BandPool(int threads = defaultbandthreads(), bool followLoad = true);
     ~BandPool();
     BandPool(const BandPool&) = delete;
     BandPool& operator=(const BandPool&) = delete;
 
     // The threads bands run on, the caller included.
     int threads() const { return threads_; }
+    // The threads a job can use now: fewer than threads() while the machine has no cores to
+    // spare for them, so that the caller cuts its work into fewer bands.
+    int bandthreads();
 
     // Runs every band of job, spread over the threads in no fixed order, and returns when all
     // have returned (their writes are then visible to the caller). One job at a time: a call
@@ -55,8 +69,11 @@ class BandPool {
     void wakeworker(int index);
     // Claims and runs bands of job (generation generation) until none is left.
     void takebands(const BandJob& job, uint32_t generation);
+    // The workers a job may wake now, from a look at the machine's load every few milliseconds.
+    int helpersforload();
 
     int threads_;
+    bool followLoad_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     // One per worker: waking costs several microseconds, so the caller wakes worker 0 only and
@@ -74,6 +91,11 @@ class BandPool {
     std::atomic<uint64_t> claim_{0};
     std::atomic<int> done_{0};         // bands of the current job that have returned
     std::atomic<bool> running_{false}; // a job is being handed out or waited for
+    // The machine's load, looked at every 100 ms by whichever caller comes first.
+    std::atomic<int64_t> loadSampled_{INT64_MIN / 2}; // steady clock ticks of the last look
+    std::atomic<int> helpersForLoad_{0};
+    std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
+    std::atomic<int> watching_{0};     // workers watching for the next job
 };
 
 // The pool as a way for the other libraries' row work (fills, blits) to run in bands; a null

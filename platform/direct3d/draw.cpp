@@ -334,7 +334,7 @@ int bandcount(const PipelineState& s, const DrawContext& c) {
     if (!c.bands || c.bands->threads() < 2 || !(c.coverage >= c.bandsFromPixels)) return 1;
     const Rows rows = drawrows(s, c);
     return std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
-                      c.bands->threads() * kBandsPerThread);
+                      c.bands->bandthreads() * kBandsPerThread);
 }
 
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
@@ -393,7 +393,7 @@ void flushscene(DrawContext& c) {
     int count = 1;
     if (c.bands && c.bands->threads() > 1 && q.coverage >= c.bandsFromPixels)
         count = std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
-                           c.bands->threads() * kBandsPerThread);
+                           c.bands->bandthreads() * kBandsPerThread);
     const SceneBands bands{&q, rows, count};
     if (count == 1)
         rasterizesceneband(&bands, 0);

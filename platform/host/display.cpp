@@ -7,10 +7,18 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace host::display {
@@ -37,6 +45,7 @@ struct Connection {
     void (*lost)() = nullptr;
     Display* x11 = nullptr; // the X connection, once a window shows it
     bool cpuGl = false;     // the GL renderer was found to draw on the CPU: SDL's own is used
+    pid_t owner = 0;        // the process that opened the display
 };
 Connection connection;
 
@@ -53,22 +62,85 @@ int ignorerequesterror(Display*, XErrorEvent*) {
 }
 
 // Xlib would call exit() here, running exit-time handlers that talk to the dead server again.
+// A child forked with the display open (SDL's message box runs in one) has a connection of its
+// own and ends without a word: the program itself reports the loss.
 int connectionlost(Display*) {
-    if (connection.lost) connection.lost();
+    if (connection.lost && getpid() == connection.owner) connection.lost();
     _exit(1);
+}
+
+// How long the X server named may take to answer a new connection.
+constexpr std::chrono::seconds displayAnswerTime{5};
+
+// Whether the X server at name answers a connection in displayAnswerTime. One that accepts the
+// connection and never answers would hold XOpenDisplay (and SDL's start) for ever, so the probe
+// runs on a thread of its own, left behind when it does not return in time.
+bool xserveranswers(const std::string& name, std::string& reason) {
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false, answered = false;
+    };
+    auto probe = std::make_shared<Probe>();
+    std::thread([probe, name] {
+        Display* x = XOpenDisplay(name.c_str());
+        if (x) XCloseDisplay(x);
+        const std::lock_guard lock(probe->mutex);
+        probe->finished = true;
+        probe->answered = x != nullptr;
+        probe->done.notify_one();
+    }).detach();
+    std::unique_lock lock(probe->mutex);
+    if (!probe->done.wait_for(lock, displayAnswerTime, [&] { return probe->finished; })) {
+        reason = "the X server there does not answer in " +
+                 std::to_string(displayAnswerTime.count()) + " s";
+        return false;
+    }
+    if (!probe->answered) reason = "no X server answers there";
+    return probe->answered;
+}
+
+// Whether the X server's end of the window's connection is closed.
+bool xservergone() {
+    if (!connection.x11) return false;
+    pollfd end{ConnectionNumber(connection.x11), POLLRDHUP, 0};
+    return poll(&end, 1, 0) == 1 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
+
+// The crash signals, and what handled them before (the default, or a sanitizer's report).
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+struct sigaction crashHandlers[std::size(crashSignals)];
+
+// The GL driver may crash when the X server goes away under it (while the renderer is made, in
+// Mesa's GLX): that is the loss of the connection, reported as such. Any other crash stays one.
+void oncrash(int signal) {
+    if (xservergone()) connectionlost(connection.x11);
+    // The fault happens again on return, and the former handler takes it.
+    for (size_t k = 0; k < std::size(crashSignals); ++k)
+        if (crashSignals[k] == signal) sigaction(signal, &crashHandlers[k], nullptr);
+}
+
+void reportcrashesofalostconnection() {
+    static bool installed = false; // once: the handlers kept must be the ones before ours
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = oncrash;
+    sigemptyset(&action.sa_mask);
+    for (size_t k = 0; k < std::size(crashSignals); ++k)
+        sigaction(crashSignals[k], &action, &crashHandlers[k]);
 }
 
 bool startdriver(const char* driver, const char* variable, std::string& error) {
     const char* name = std::getenv(variable);
     if (!name || !*name) return false;
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    std::string reason = SDL_GetError(); // for X11 only "x11 not available"; say why if we can
-    if (std::strcmp(driver, "x11") == 0) {
-        if (Display* x = XOpenDisplay(name))
-            XCloseDisplay(x);
-        else
-            reason = "no X server answers there";
+    std::string reason;
+    // SDL says only "x11 not available" when it cannot open the display; the probe says why.
+    const bool x11 = std::strcmp(driver, "x11") == 0;
+    if (!x11 || xserveranswers(name, reason)) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        reason = SDL_GetError();
     }
     error += std::string(error.empty() ? "" : "; ") + "cannot open " + variable + "='" + name +
              "': " + reason;
@@ -176,18 +248,34 @@ void createrenderer(Window& w) {
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+void findxwindow(Window& w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        w.xid = info.info.x11.window;
+        connection.x11 = info.info.x11.display;
+    }
+}
+
 } // namespace
 
 bool open(std::string& error, bool vsync, void (*lost)()) {
     error.clear();
+    connection = Connection{vsync, lost};
+    connection.owner = getpid();
+    // In place before SDL's start: the server may go away while the window is being made.
+    XSetIOErrorHandler(connectionlost);
+    reportcrashesofalostconnection();
+    // A write to a server that has gone fails (and Xlib reports the loss) instead of killing.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The caller's handlers take SIGINT and SIGTERM; SDL's would only queue a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!startdriver("x11", "DISPLAY", error) && !startwayland(error)) {
         if (error.empty()) error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
-    connection = Connection{vsync, lost};
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
-        XSetErrorHandler(ignorerequesterror);
-        XSetIOErrorHandler(connectionlost);
+        XSetErrorHandler(ignorerequesterror);       // after SDL's start, which sets one of its own
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // to see the window's DestroyNotify
     }
     return true;
@@ -209,14 +297,12 @@ Window* createwindow(const std::string& caption, int x, int y, int clientWidth, 
     w->window = SDL_CreateWindow(caption.c_str(), px, py, std::max(clientWidth, 1),
                                  std::max(clientHeight, 1), flags);
     if (w->window) {
+        // Known before the renderer is made, so that a crash in the GL driver can tell whether
+        // the server has gone.
+        findxwindow(*w);
         createrenderer(*w);
+        findxwindow(*w); // a GL renderer makes the X window anew
         SDL_SetWindowData(w->window, windowDataKey, w);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11) {
-            w->xid = info.info.x11.window;
-            connection.x11 = info.info.x11.display;
-        }
     }
     windows().push_back(w);
     return w;

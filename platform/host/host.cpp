@@ -336,13 +336,30 @@ void displaylost() {
 }
 
 void openrealdisplay(const Settings& settings) {
+#ifndef __EMSCRIPTEN__
+    finishpicturesbeforestopping(); // a stop signal while the display opens ends the process
+#endif
     std::string error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (!displayavailable() || !display::open(error, settings.vsync, displaylost))
         failstart("no display to open a window on (" + error +
                       "); set DEMO3D_HEADLESS=1 to run without one",
                   1);
     state().display = true;
+#ifndef __EMSCRIPTEN__
+    closeonstopsignal(); // ... and from now on it closes the window
+#endif
     std::atexit(finish);
+}
+
+// A stop signal (Ctrl-C, kill) taken as the window's close, once there is a window to close.
+void takestopsignal() {
+#ifndef __EMSCRIPTEN__
+    State& s = state();
+    Window* w = scriptwindow();
+    if (!w || !stopsignalaskedclose()) return;
+    s.closeRequested = true;
+    queuefor(w, WindowEvent::Close);
+#endif
 }
 
 void closewindows() {
@@ -608,6 +625,7 @@ void pumpevents() {
     State& s = state();
     firedue();
     if (!s.display) return;
+    takestopsignal();
     display::Event e;
     while (display::pollevent(e))
         takedisplayevent(e);

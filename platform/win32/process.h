@@ -5,7 +5,8 @@
 
 // The folder of the running executable, without a trailing slash. When it cannot be told, the
 // program ends at the first call with one line on standard error and status 1: its files are
-// never looked for in the current folder.
+// never looked for in the current folder. The same happens at any call once the program's own
+// file is no longer at its path (deleted or replaced while it runs, or before it started).
 std::string programfolder();
 // programfolder() + "/" + name.
 std::string programfile(const std::string& name);

@@ -192,7 +192,7 @@ struct BandCanvas {
 // Every band of a job runs exactly once, whatever the bands and threads, job after job.
 TEST(BandPool, RunsEveryBandOnce) {
     for (int threads : {1, 2, 3, 8}) {
-        d3d::BandPool pool(threads);
+        d3d::BandPool pool(threads, false);
         EXPECT_EQ(pool.threads(), threads);
         for (int count : {0, 1, 2, 7, 8, 9, 64}) {
             for (int job = 0; job < 20; ++job) {
@@ -209,7 +209,7 @@ TEST(BandPool, RunsEveryBandOnce) {
 // Jobs handed to one pool from several threads at once each run every band once: a caller that
 // finds the pool busy does its bands itself.
 TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
-    d3d::BandPool pool(4);
+    d3d::BandPool pool(4, false);
     std::atomic<int> missed{0};
     auto caller = [&] {
         for (int job = 0; job < 200; ++job) {
@@ -225,10 +225,30 @@ TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
     EXPECT_EQ(missed.load(), 0);
 }
 
+// A job wakes only the workers the machine has cores to spare for: the threads ready to run,
+// less the caller and the pool's own watching workers, leave the rest.
+TEST(BandPool, SpareHelpersFollowTheThreadsReadyToRun) {
+    const struct {
+        const char* loadavg;
+        int cores, ownWatching, spare;
+    } cases[] = {
+        {"0.10 0.20 0.30 1/300 4242\n", 15, 0, 14}, // only the caller
+        {"3.00 2.00 1.00 6/300 4242\n", 15, 4, 13}, // the caller, four watching, one other
+        {"30.0 30.0 30.0 31/900 4242\n", 15, 0, 0}, // thirty others on fifteen cores
+        {"9.00 9.00 9.00 12/900 4242\n", 8, 0, 0},  // more others than cores
+        {"1.00 1.00 1.00 4/100 4242\n", 4, 0, 0},   // three others: the caller takes the last
+        {"", 15, 0, -1},                            // unreadable
+        {"1.00 1.00 1.00 x/100 4242\n", 15, 0, -1}, // malformed
+        {"1.00 1.00 1.00 0/100 4242\n", 15, 0, -1}, // not even the caller ready
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(d3d::sparehelpers(c.loadavg, c.cores, c.ownWatching), c.spare) << c.loadavg;
+}
+
 // Row work is cut into bands only when each band has enough pixels to pay for a thread, never
 // into more bands than threads or rows.
 TEST(RowBands, CountFollowsThreadsAndSize) {
-    d3d::BandPool eight(8), one(1);
+    d3d::BandPool eight(8, false), one(1);
     struct Case {
         d3d::BandPool* pool;
         int rows;
@@ -309,7 +329,7 @@ TEST(RowBands, BlitInBandsMatchesOneThread) {
         {Format::XRGB8888, Format::RGB565, 320, 240, 640, 481, {0, 0, 320, 240}, {0, 0, 640, 481}},
         {Format::XRGB8888, Format::P8, 200, 150, 600, 450, {0, 0, 200, 150}, {0, 0, 600, 450}},
     };
-    d3d::BandPool pool(5);
+    d3d::BandPool pool(5, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.srcW << " x " << c.srcH << " onto " << c.destW << " x " << c.destH
@@ -339,7 +359,7 @@ TEST(BandPool, StartsWorkersLazilyAndJoinsThem) {
         EXPECT_EQ(settledthreadcount(before), before);
     }
     {
-        d3d::BandPool pool(4);
+        d3d::BandPool pool(4, false);
         EXPECT_EQ(settledthreadcount(before), before);
         pool.run({countband, &tally, 1});
         EXPECT_EQ(settledthreadcount(before), before);
@@ -362,7 +382,7 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
                      << c.width << " x " << c.height << ", " << c.threads << " threads");
         BandCanvas single(c.width, c.height, nullptr);
         single.draw();
-        d3d::BandPool pool(c.threads);
+        d3d::BandPool pool(c.threads, false);
         BandCanvas banded(c.width, c.height, &pool);
         banded.draw();
         EXPECT_GT(banded.largestBandCount, 1);
@@ -374,7 +394,7 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
 
 // A draw below the pixel estimate stays on the calling thread even with a pool.
 TEST(Bands, SmallDrawStaysOnTheCaller) {
-    d3d::BandPool pool(4);
+    d3d::BandPool pool(4, false);
     Canvas canvas(320, 240);
     canvas.context.bands = &pool;
     const D3DTLVERTEX small[] = {tl(10, 10, 0.5f, 0xFFFFFFFF), tl(40, 10, 0.5f, 0xFFFFFFFF),

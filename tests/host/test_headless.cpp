@@ -1,6 +1,7 @@
 #include "hosttesting.h"
 #include "platform/host/capture.h"
 #include "platform/host/display.h"
+#include "platform/host/keys.h"
 #include "platform/host/user32.h"
 
 #include <png.h>
@@ -109,6 +110,41 @@ TEST(HeadlessScript, IdleProgramGetsNextEventAfterTenTurns) {
     EXPECT_TRUE(host::isforeground(window)) << "focus after ten more";
 }
 
+// A headless program with nothing left in its script that turns its loop without a picture is
+// told its window was closed, so a run without its Escape still ends.
+TEST(HeadlessScript, ProgramWithoutPicturesIsClosedAfterItsTurns) {
+    startheadless("at 1 hold A\n");
+    HWND window = openwindow();
+    presentone(window);
+    takeevents();
+    for (int turn = 1; turn < 100000; ++turn)
+        host::loopturn();
+    EXPECT_TRUE(takeevents().empty()) << "closed before its turns were up";
+    EXPECT_FALSE(keydown(dikEscape));
+    host::loopturn();
+    std::vector<host::WindowEvent> events = takeevents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, host::WindowEvent::Close);
+    EXPECT_TRUE(keydown(dikEscape)) << "a full-screen loop reads the close as Escape";
+}
+
+// The events a program does not take are kept up to a limit, the oldest given up first.
+TEST(HeadlessScript, FullEventQueueGivesUpTheOldest) {
+    const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const int sent = 1100, kept = 1024;
+    std::string script;
+    for (int i = 0; i < sent; ++i)
+        script += "at 2 hold " + std::string(1, keys[size_t(i) % keys.size()]) + "\n";
+    startheadless(script);
+    presentone(openwindow()); // the key events fire after the first picture
+    std::vector<host::WindowEvent> events = takeevents();
+    ASSERT_EQ(events.size(), size_t(kept));
+    for (int i = 0; i < kept; ++i) {
+        const char key = keys[size_t(sent - kept + i) % keys.size()];
+        ASSERT_EQ(events[size_t(i)].key, host::dikcode(std::string(1, key))) << "event " << i;
+    }
+}
+
 TEST(HeadlessScript, WindowEventsWaitForAShownWindow) {
     startheadless("at 1 resize 300 200\n");
     host::WindowSpec shape;
@@ -123,6 +159,40 @@ TEST(HeadlessScript, WindowEventsWaitForAShownWindow) {
     host::clientsize(window, w, h);
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 200);
+}
+
+// The real keyboard's keys the programs bind, by their USB scancodes (SDL's numbering).
+TEST(DisplayKeys, ScancodesGiveTheirKeys) {
+    const struct {
+        int scancode, dik;
+    } keys[] = {
+        {41, 0x01},  // Escape
+        {82, 0xC8},  // Up
+        {81, 0xD0},  // Down
+        {80, 0xCB},  // Left
+        {79, 0xCD},  // Right
+        {7, 0x20},   // D
+        {24, 0x16},  // U
+        {21, 0x13},  // R
+        {15, 0x26},  // L
+        {26, 0x11},  // W
+        {20, 0x10},  // Q
+        {4, 0x1E},   // A
+        {29, 0x2C},  // Z
+        {30, 0x02},  // 1
+        {39, 0x0B},  // 0
+        {44, 0x39},  // Space
+        {40, 0x1C},  // Return
+        {225, 0x2A}, // left Shift
+        {229, 0x36}, // right Shift
+        {58, 0x3B},  // F1
+        {69, 0x58},  // F12
+        {98, 0x52},  // keypad 0
+        {88, 0x9C},  // keypad Enter
+    };
+    for (const auto& key : keys)
+        EXPECT_EQ(host::dikfromscancode(key.scancode), key.dik) << "scancode " << key.scancode;
+    EXPECT_EQ(host::dikfromscancode(0), 0);
 }
 
 // The display's key events as the real window delivers them: a key pressed and released between

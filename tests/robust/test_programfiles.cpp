@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,6 +122,29 @@ TEST(ProgramFolder, UnknownFolderStopsTheProgramInsteadOfUsingTheCurrentOne) {
     EXPECT_TRUE(run.pictures.empty());
 }
 
+// The program's own file is deleted (or another put at its path) once it started: its folder
+// may be anyone's by then, so nothing is read from it, not even the mesh library lying there.
+TEST(ProgramFolder, DeletedOrReplacedProgramFileStopsTheProgram) {
+    for (auto programFile : {RunOptions::ProgramFile::Deleted, RunOptions::ProgramFile::Replaced}) {
+        SCOPED_TRACE(programFile == RunOptions::ProgramFile::Deleted ? "deleted" : "replaced");
+        const std::string folder = tigerroomwithout("");
+        fs::copy_file(fs::path(DEMO3D_BIN_DIR) / "libdecoymatrix.so", folder + "/libMatrix.so",
+                      fs::copy_options::overwrite_existing);
+        RunOptions options;
+        options.script = "at 2 tap ESCAPE\n";
+        options.folder = folder;
+        options.programFile = programFile;
+        const ProgramRun run = runprogram("tigerroom", options);
+        EXPECT_FALSE(contains(run.errors, "decoy")) << run.errors;
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(run.errors, "tigerroom: the program's own file " + folder +
+                                  "/tigerroom is deleted or replaced: its folder is not trusted "
+                                  "for its files\n");
+        EXPECT_TRUE(run.pictures.empty());
+        fs::remove_all(folder);
+    }
+}
+
 // A mesh library that is no whole shared library ends the program with the report a missing
 // one gives, never with a signal.
 TEST(MeshLibraryFile, UnfitLibraryEndsWithTheMissingLibraryReport) {
@@ -214,17 +239,58 @@ TEST(Captures, StoppedRunLeavesOnlyWholePictures) {
     }
 }
 
-// A disk that fills up (here: a file size limit) ends the run at the first picture it cannot
-// save, with one line naming it and status 1; the pictures before it are whole.
-TEST(Captures, FullDiskEndsTheRunWithOneLineAndStatusOne) {
+// Every picture reaches its final name by a rename of a whole file: a reader, or a run stopped
+// by SIGKILL at any moment, never finds a half-written NNNNNN.png.
+TEST(Captures, EveryPictureAppearsByARename) {
+    const std::string dir = makefolder("demo3d-renames");
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
     RunOptions options;
-    options.script = "at 1 hold UP\nat 40 tap ESCAPE\n";
-    options.fileSizeLimit = 4096; // smaller than any picture of the walk
+    options.script = "at 1 hold UP\nat 8 tap ESCAPE\n";
+    options.capture = false;
+    options.environment["DEMO3D_CAPTURE"] = dir;
     const ProgramRun run = runprogram("cubewalk", options);
-    EXPECT_EQ(run.status, 1) << run.errors;
-    EXPECT_EQ(linecount(run.errors), 1) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "000001.png: ")) << run.errors;
-    EXPECT_EQ(wholepictures(run.captureDir, 800, 600), 0);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> renamedTo, writtenAtFinalName;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            if (name.ends_with(".png")) {
+                if (event->mask & IN_MOVED_TO)
+                    renamedTo.push_back(name);
+                else
+                    writtenAtFinalName.push_back(name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    EXPECT_TRUE(writtenAtFinalName.empty())
+        << "made or written in place: " << writtenAtFinalName[0];
+    EXPECT_EQ(renamedTo.size(), 7u);
+    EXPECT_EQ(wholepictures(dir, 800, 600), 7);
+    fs::remove_all(dir);
+}
+
+// A disk that fills up, or a file size limit (`ulimit -f`, whose signal would end the process
+// without a word), ends the run at the first picture it cannot save, with one line naming it
+// and status 1; nothing but whole pictures is left.
+TEST(Captures, FullDiskEndsTheRunWithOneLineAndStatusOne) {
+    for (bool signalIgnored : {true, false}) {
+        SCOPED_TRACE(signalIgnored ? "writes fail" : "writes raise SIGXFSZ");
+        RunOptions options;
+        options.script = "at 1 hold UP\nat 40 tap ESCAPE\n";
+        options.fileSizeLimit = 4096; // smaller than any picture of the walk
+        options.fileSizeSignalIgnored = signalIgnored;
+        const ProgramRun run = runprogram("cubewalk", options);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(linecount(run.errors), 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "000001.png: ")) << run.errors;
+        EXPECT_EQ(wholepictures(run.captureDir, 800, 600), 0);
+    }
 }
 
 // A capture folder that cannot be written stops the program at start, with the real reason.

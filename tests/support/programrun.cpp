@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
@@ -58,6 +59,22 @@ int filecount(const std::string& folder) {
     return count;
 }
 
+// In the child: opens the program's file, deletes it (putting a copy of it in its place when
+// replaced) and starts the program from the open file.
+[[noreturn]] void startfromunlinked(const std::string& exe, const RunOptions& options) {
+    const int fd = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string copy = exe + ".copy";
+    std::error_code error;
+    if (fd < 0 || !fs::copy_file(exe, copy, error) || unlink(exe.c_str()) != 0) _exit(125);
+    if (options.programFile == RunOptions::ProgramFile::Replaced)
+        fs::rename(copy, exe, error);
+    else
+        fs::remove(copy, error);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    fexecve(fd, argv, environ);
+    _exit(127);
+}
+
 } // namespace
 
 ProgramRun runprogram(const std::string& program, const RunOptions& options) {
@@ -95,8 +112,7 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
         (void)errors;
         if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
         if (options.fileSizeLimit > 0) {
-            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, options.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
             const rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
             const rlimit size{limit, limit};
             setrlimit(RLIMIT_FSIZE, &size);
@@ -106,6 +122,7 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options) {
             prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
         }
         if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+        if (options.programFile != RunOptions::ProgramFile::Kept) startfromunlinked(exe, options);
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -28,7 +28,11 @@ struct RunOptions {
     int stopSignal = 15;          // SIGTERM
     std::function<void()> atStop; // ... or, when set, call this instead (once)
     std::vector<std::string> unset; // variables taken out of the program's environment
-    long fileSizeLimit = 0;         // RLIMIT_FSIZE in bytes, as on a full disk (0 = none)
+    long fileSizeLimit = 0;         // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it (0 = none)
+    bool fileSizeSignalIgnored = false; // ... and SIGXFSZ ignored, so writes past it fail
+    // The program's file as it runs: at its path, or deleted (or replaced by another file)
+    // after the run opened it and before it starts from that open file.
+    enum class ProgramFile { Kept, Deleted, Replaced } programFile = ProgramFile::Kept;
     bool withoutFileOverride =
         false; // root's file permission override dropped, so permissions hold
 };

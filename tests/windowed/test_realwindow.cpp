@@ -1,18 +1,25 @@
 // The programs in real windows on a private X server: short key taps, windows closed and servers
 // ended by others, displays that cannot be opened, fast resizes, screenshots and the pace of
 // the presents. Every test starts its own Xvfb and ends it by its process id.
+#include "screengrab.h"
 #include "windowedrun.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -82,9 +89,10 @@ TEST_P(ShortTap, EscapeTapEndsTheProgram) {
     EXPECT_EQ(e.status, 0) << errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ShortTap,
-                         ::testing::Values("flattri", "litscene", "cubewalk", "tigerroom",
-                                           "walkwin"));
+const auto allPrograms = ::testing::Values("flattri", "litscene", "cubewalk", "tigerroom",
+                                           "spintri", "walkwin", "tigerview");
+
+INSTANTIATE_TEST_SUITE_P(Programs, ShortTap, allPrograms);
 
 // Another client destroys the window: the program ends as on its close box, every time.
 class ClosedFromOutside : public RealWindow, public ::testing::WithParamInterface<const char*> {};
@@ -132,6 +140,162 @@ TEST_P(ServerGone, EndsWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Programs, ServerGone,
                          ::testing::Values("cubewalk", "tigerroom", "tigerview", "walkwin",
                                            "spintri"));
+
+// The server goes while the program starts: its window, renderer and GL context being made (the
+// GL driver may crash then), or before it is reached at all. One line, status 1, each time.
+class ServerGoneAtStart : public RealWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ServerGoneAtStart, EndsWithOneLine) {
+    const std::string program = GetParam();
+    for (double wait : {0.0, 0.02, 0.05, 0.1, 0.15, 0.2, 0.3, 0.4}) {
+        SCOPED_TRACE(program + " after " + std::to_string(wait) + " s");
+        if (server.pid <= 0) {
+            std::string error;
+            server = startxserver(1280, 1024, error);
+            ASSERT_GT(server.pid, 0) << error;
+        }
+        errorsPath = folder + "/" + program + ".stderr";
+        this->program =
+            launch(server, std::string(DEMO3D_BIN_DIR) + "/" + program, {}, errorsPath, folder);
+        pause(wait);
+        stopxserver(server);
+        Exit e = finished(20);
+        EXPECT_FALSE(e.timedOut) << "hangs once the display is gone";
+        EXPECT_EQ(e.signal, 0) << "died of a signal; " << errors();
+        EXPECT_EQ(e.status, 1);
+        std::vector<std::string> lines = linesof(errors());
+        ASSERT_EQ(lines.size(), 1u) << errors();
+        const bool lost = lines[0] == program + ": the connection to the display was lost; ending";
+        const bool notReached =
+            lines[0].rfind(program + ": no display to open a window on (", 0) == 0;
+        EXPECT_TRUE(lost || notReached) << lines[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ServerGoneAtStart, allPrograms);
+
+// A run-time error report is up (its box runs in a child process of its own) when the server
+// goes: the report's line, then the loss said once. cubewalk holds a display mode and loses the
+// foreground to another program's window, which fails its next keyboard read.
+TEST_F(RealWindow, ServerGoneUnderTheErrorBoxIsSaidOnce) {
+    start("cubewalk");
+    pause(0.5);
+    const std::string otherErrors = folder + "/spintri.stderr";
+    pid_t other = launch(server, std::string(DEMO3D_BIN_DIR) + "/spintri", {}, otherErrors, folder);
+    const std::string otherWindow = waitforwindow(server, other, 30);
+    ASSERT_FALSE(otherWindow.empty());
+    runtool(server, {"xdotool", "windowfocus", "--sync", otherWindow});
+    // The report's line comes as the box opens.
+    for (int i = 0; i < 100 && errors().find("run-time error") == std::string::npos; ++i)
+        pause(0.05);
+    pause(0.5);
+    stopxserver(server);
+    Exit e = finished(20);
+    waitexit(other, 20);
+    EXPECT_EQ(e.status, 1) << errors();
+    std::vector<std::string> lines = linesof(errors());
+    ASSERT_EQ(lines.size(), 2u) << errors();
+    EXPECT_EQ(lines[0].rfind("cubewalk: run-time error 0x", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "cubewalk: the connection to the display was lost; ending");
+}
+
+// Ctrl-C or a kill ends the program at any moment: once its window is up as a close does (the
+// program's own shutdown, status 0), before that at once, by the signal.
+class StopSignal : public RealWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopSignal, EndsTheProgramAtAnyMoment) {
+    const std::string program = GetParam();
+    for (int signal : {SIGINT, SIGTERM})
+        for (double wait : {0.0, 0.05, 0.2, 1.5}) {
+            SCOPED_TRACE(program + ": signal " + std::to_string(signal) + " after " +
+                         std::to_string(wait) + " s");
+            errorsPath = folder + "/" + program + ".stderr";
+            this->program =
+                launch(server, std::string(DEMO3D_BIN_DIR) + "/" + program, {}, errorsPath, folder);
+            pause(wait);
+            const bool windowUp = wait >= 1.5;
+            if (windowUp) {
+                ASSERT_FALSE(waitforwindow(server, this->program, 30).empty());
+            }
+            kill(this->program, signal);
+            Exit e = finished(10);
+            EXPECT_FALSE(e.timedOut) << "the signal did not end it; " << errors();
+            if (windowUp) {
+                EXPECT_EQ(e.status, 0) << "signal " << e.signal << "; " << errors();
+            } else {
+                EXPECT_TRUE(e.status == 0 || e.signal == signal)
+                    << "status " << e.status << ", signal " << e.signal << "; " << errors();
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StopSignal, ::testing::Values("cubewalk", "walkwin"));
+
+// A display that takes the connection and never answers: XOpenDisplay alone would wait for ever.
+// The socket listens on the display's TCP port and accepts nothing.
+struct SilentDisplay {
+    int socket = -1;
+    std::string display; // "127.0.0.1:N"
+};
+
+SilentDisplay opensilentdisplay() {
+    SilentDisplay silent;
+    for (int number = 600 + getpid() % 2000; number < 5000 && silent.socket < 0; ++number) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(fd, 8) == 0) {
+            silent.socket = fd;
+            silent.display = "127.0.0.1:" + std::to_string(number);
+        } else {
+            close(fd);
+        }
+    }
+    return silent;
+}
+
+TEST(RealDisplay, DisplayThatNeverAnswersIsGivenUpOrLeftAtASignal) {
+    const SilentDisplay silent = opensilentdisplay();
+    ASSERT_GE(silent.socket, 0) << "no free port for the silent display";
+    const std::string folder = makefolder("demo3d-silent");
+    struct Case {
+        int signal; // 0: none, the wait gives up by itself
+        double after;
+    } cases[] = {{0, 0}, {SIGINT, 0.5}, {SIGTERM, 0.5}, {SIGINT, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal) + " after " + std::to_string(c.after));
+        XServer none;
+        none.display = silent.display;
+        const std::string errorsPath = folder + "/stderr";
+        const auto started = std::chrono::steady_clock::now();
+        pid_t child = launch(none, std::string(DEMO3D_BIN_DIR) + "/spintri", {}, errorsPath);
+        if (c.signal) {
+            pause(c.after);
+            kill(child, c.signal);
+        }
+        Exit e = waitexit(child, 30);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_FALSE(e.timedOut) << "waits for ever";
+        if (c.signal) {
+            EXPECT_EQ(e.signal, c.signal) << readtext(errorsPath);
+            EXPECT_LT(seconds, 4) << "the signal did not end the wait";
+            continue;
+        }
+        EXPECT_EQ(e.status, 1);
+        std::vector<std::string> lines = linesof(readtext(errorsPath));
+        ASSERT_EQ(lines.size(), 1u) << readtext(errorsPath);
+        EXPECT_EQ(lines[0], "spintri: no display to open a window on (cannot open DISPLAY='" +
+                                silent.display +
+                                "': the X server there does not answer in 5 s); set "
+                                "DEMO3D_HEADLESS=1 to run without one");
+    }
+    close(silent.socket);
+    fs::remove_all(folder);
+}
 
 TEST(RealDisplay, DisplayThatCannotBeOpenedEndsWithTheMessage) {
     const std::string folder = makefolder("demo3d-nodisplay");
@@ -237,6 +401,35 @@ TEST_F(RealWindow, PresentsFollowTheRefreshAndTheRateIsReported) {
 // changes its proportions more than fivefold.
 const std::pair<int, int> wide{700, 300}, tall{250, 600};
 
+// The storm's window sizes are multiples of this: each tile of the window holds what one present
+// drew there, as a window that has just changed size may keep parts of earlier pictures (clipped
+// to an earlier size) beside the last one, and black where nothing was drawn since.
+constexpr int stormTile = 50;
+
+// Whether the screen's tile at (left, top) shows picture 1:1: every pixel that is not black is
+// the picture's own at the same place.
+bool tileshows(const Picture& shown, int left, int top, const Picture& picture) {
+    for (int y = top; y < std::min(top + stormTile, shown.height); ++y)
+        for (int x = left; x < std::min(left + stormTile, shown.width); ++x)
+            if (!isblack(shown, x, y) &&
+                (x >= picture.width || y >= picture.height || shown.at(x, y) != picture.at(x, y)))
+                return false;
+    return true;
+}
+
+// The first tile of the screen that shows no presented picture 1:1 (one stretched to a size it
+// was not drawn for); false when there is none.
+bool unmatchedtile(const Picture& shown, const std::vector<Picture>& presented, int& left,
+                   int& top) {
+    for (top = 0; top < shown.height; top += stormTile)
+        for (left = 0; left < shown.width; left += stormTile)
+            if (std::none_of(presented.rbegin(), presented.rend(), [&](const Picture& picture) {
+                    return tileshows(shown, left, top, picture);
+                }))
+                return true;
+    return false;
+}
+
 class ResizeStorm : public RealWindow {
   protected:
     std::vector<Picture> run(const std::string& name,
@@ -245,6 +438,18 @@ class ResizeStorm : public RealWindow {
         environment["DEMO3D_CAPTURE"] = captures;
         start(name, environment);
         pause(0.3);
+        // The screen during the storm, grabbed every few milliseconds.
+        std::atomic<bool> storming{true};
+        std::thread grabber([&] {
+            ScreenReader* reader = openscreenreader(server.display);
+            if (!reader) return;
+            while (storming) {
+                Picture shown = grabwindow(reader, window);
+                if (!shown.rgb.empty()) screens.push_back(std::move(shown));
+                pause(0.015);
+            }
+            closescreenreader(reader);
+        });
         std::vector<std::string> arguments{"xdotool"};
         for (int i = 0; i < 400; ++i) {
             const std::pair<int, int> size = i % 2 ? tall : wide;
@@ -254,13 +459,33 @@ class ResizeStorm : public RealWindow {
                 arguments.push_back(a);
         }
         EXPECT_EQ(runtool(server, arguments, nullptr, 120), 0);
+        storming = false;
+        grabber.join();
         // Only the storm's pictures: after it the last shape stays, and the objects turn on
         // beyond the turns the proportions are known for while Escape is on its way.
         const fs::file_time_type stormEnd = fs::file_time_type::clock::now();
         tap("Escape");
         EXPECT_EQ(finished().status, 0) << errors();
+        expectscreensunstretched(capturedpictures(captures));
         return capturedpictures(captures, stormEnd);
     }
+
+    // Each screen grabbed shows one of the pictures presented, 1:1: never one stretched to a
+    // window size it was not drawn for.
+    void expectscreensunstretched(const std::vector<Picture>& presented) {
+        EXPECT_GE(screens.size(), 20u) << "screens grabbed during the storm";
+        for (size_t n = 0; n < screens.size(); ++n) {
+            int left = 0, top = 0;
+            const bool unmatched = unmatchedtile(screens[n], presented, left, top);
+            EXPECT_FALSE(unmatched)
+                << "screen " << n << " (" << screens[n].width << " x " << screens[n].height
+                << ") at " << left << ", " << top << " shows none of the " << presented.size()
+                << " pictures presented 1:1";
+            if (unmatched) break;
+        }
+    }
+
+    std::vector<Picture> screens;
 };
 
 // Width over height of the bounding box of the pixels that are not black.
