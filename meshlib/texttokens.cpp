@@ -319,6 +319,39 @@ void skipbetweentokens(TextCursor& c) {
     c.at = size_t(p - begin);
 }
 
+bool isblank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first byte after the blanks from c.at on ('\0' at the end).
+char nextafterblanks(const TextCursor& c) {
+    size_t i = c.at;
+    while (i < c.text.size() && isblank(c.text[i]))
+        ++i;
+    return i < c.text.size() ? c.text[i] : '\0';
+}
+
+// Some exporters name objects with digits only ("Frame 294 {", referred to as "{ 294 }"). Such a
+// name was just read as the integer text[start, c.at); it is a name where the number stands
+// between an object's type and its '{', or alone between the braces of a reference (a '{' that
+// follows no name, so opens no object). The integer token is then turned into a name.
+void namedigitsinplace(TextCursor& c, size_t start) {
+    std::vector<Token>& tokens = c.out.tokens;
+    size_t count = tokens.size();
+    if (count < 2 || tokens[count - 1].kind != TokenKind::Integer) return;
+    TokenKind before = tokens[count - 2].kind;
+    if (before != TokenKind::Name && before != TokenKind::OpenBrace) return;
+    for (size_t i = start; i < c.at; ++i)
+        if (!isdigit(c.text[i])) return;
+    bool inReference = before == TokenKind::OpenBrace &&
+                       (count < 3 || tokens[count - 3].kind != TokenKind::Name) &&
+                       nextafterblanks(c) == '}';
+    bool objectName = before == TokenKind::Name && nextafterblanks(c) == '{';
+    if (!inReference && !objectName) return;
+    tokens.back() = texttoken(TokenKind::Name, tokens.back().position,
+                              {uint32_t(start), uint32_t(c.at - start)});
+}
+
 } // namespace
 
 TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
@@ -330,9 +363,14 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TextCursor c{body, 0, firstLine, list};
     for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
         char first = body[c.at];
-        if ((isdigit(first) || first == '-') && readplaindecimal(c)) continue;
-        if (startsnumber(c)) {
+        size_t start = c.at;
+        if (isdigit(first) && readplaindecimal(c)) {
+            namedigitsinplace(c, start);
+        } else if (first == '-' && readplaindecimal(c)) {
+            continue;
+        } else if (startsnumber(c)) {
             readnumber(c);
+            namedigitsinplace(c, start);
         } else {
             readtoken(c);
         }

@@ -209,10 +209,27 @@ std::string framedquad(const std::string& frame, const std::string& mesh,
            "} AnimationKey { 0; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n";
 }
 
+// A frame named frame inside another frame, drawing the mesh named mesh, with the animation after
+// them; between stands between the frames and the animation.
+std::string nestedframes(const std::string& frame, const std::string& mesh,
+                         const std::string& between) {
+    return "xof 0303txt 0032\nMesh " + mesh +
+           " { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; }\n"
+           "Frame outer {\n  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,7,0,1;; }\n"
+           "  Frame " +
+           frame + " {\n    FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }\n    { " +
+           mesh + " }\n  }\n}\n" + between + "AnimationSet { Animation { { " + frame +
+           " } AnimationKey { 0; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n";
+}
+
 std::vector<LenientCase> lenientcases() {
     return {
         {"surplus_closing_brace", unitQuad + "}\n", unitQuad},
         {"surplus_braces_and_separator", unitQuad + "} ;\n}\n", unitQuad},
+        {"surplus_brace_between_objects", nestedframes("inner", "part", "}\n"),
+         nestedframes("inner", "part", "")},
+        {"names_of_digits_only", nestedframes("294", "0310", ""),
+         nestedframes("inner", "part", "")},
         {"names_starting_with_digits", framedquad("294_screen", "01_part", "294_screen"),
          framedquad("screen", "part", "screen")},
         {"odd_characters_in_names", framedquad("x3ds_Gound8&2", "mesh@1:a*b", "x3ds_Gound8&2"),
@@ -455,7 +472,6 @@ std::vector<BadCase> badcases() {
         {"unclosed", "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2;;\n",
          "not closed"},
         {"no_mesh", "xof 0303txt 0032\nHeader { 1; 0; 1; }\n", "no mesh"},
-        {"brace_before_an_object", unitQuad + "}\n" + unitQuad, "line 15: unexpected '}'"},
         {"brace_before_any_object", "xof 0303txt 0032\n}\n" + unitQuad.substr(17),
          "line 2: unexpected '}' at the top level"},
         {"letter_after_a_point", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1.5x;0;0;, 1;1;0;; }\n",
