@@ -48,7 +48,8 @@ std::string inflatechunk(inflate_state& stream, const DeflateChunk& chunk, ByteS
 
 std::string inflatechunks(std::span<const DeflateChunk> chunks, std::span<uint8_t> out,
                           size_t& failedChunk) {
-    auto stream = std::make_unique<inflate_state>();
+    // Left uninitialised (the state is about 100 KB): isal_inflate_init sets what it reads.
+    std::unique_ptr<inflate_state> stream(new inflate_state);
     isal_inflate_init(stream.get());
     for (size_t i = 0; i < chunks.size(); ++i) {
         if (chunks[i].size == 0) continue;

@@ -200,9 +200,35 @@ bool readnameafterdigits(TextCursor& c, size_t start, bool isFloat) {
     return false;
 }
 
-// The number nearly every mesh file is made of: [-]digits[.digits], 15 digits at most, ending at
-// a separator, a blank or the end. Read in one pass with a pointer; returns false, having read
-// nothing, for anything else, which readnumber then takes.
+// An exponent "e" or "E", a sign or none, then one to three digits, from p on; false (p left as
+// it was) for anything else.
+bool readshortexponent(const char*& p, const char* end, int& exponent) {
+    const char* q = p;
+    if (q == end || (*q != 'e' && *q != 'E')) return false;
+    ++q;
+    int sign = 1;
+    if (q < end && (*q == '-' || *q == '+')) sign = *q++ == '-' ? -1 : 1;
+    int value = 0, digits = 0;
+    for (; q < end && unsigned(*q - '0') < 10 && digits <= 3; ++q, ++digits)
+        value = value * 10 + (*q - '0');
+    if (digits == 0 || digits > 3) return false;
+    exponent = sign * value;
+    p = q;
+    return true;
+}
+
+// digits * 10^power for at most maxExactDigits digits and |power| <= 22: both factors are exact
+// doubles, so the one multiplication or division rounds as a full conversion does (Clinger's fast
+// path).
+inline double exactdecimal(uint64_t digits, int power) {
+    return power < 0 ? double(digits) / exactpowersoften[-power]
+                     : double(digits) * exactpowersoften[power];
+}
+constexpr int maxExactPower = 22;
+
+// The number nearly every mesh file is made of: [-]digits[.digits][e[-]ddd], 15 digits at most,
+// ending at a separator, a blank or the end. Read in one pass with a pointer; returns false,
+// having read nothing, for anything else, which readnumber then takes.
 bool readplaindecimal(TextCursor& c) {
     const char* begin = c.text.data();
     const char* end = begin + c.text.size();
@@ -222,10 +248,15 @@ bool readplaindecimal(TextCursor& c) {
         afterPoint = size_t(p - point);
         count += afterPoint;
     }
-    if (count == 0 || count > maxExactDigits ||
+    int power = -int(afterPoint);
+    if (int exponent = 0; count > 0 && readshortexponent(p, end, exponent)) {
+        isFloat = true;
+        power += exponent;
+    }
+    if (count == 0 || count > maxExactDigits || power < -maxExactPower || power > maxExactPower ||
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
         return false;
-    double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
+    double value = exactdecimal(digits, power) * signfactors[negative];
     c.out.tokens.push_back(
         numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
     c.at = size_t(p - begin);
