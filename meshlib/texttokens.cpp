@@ -248,15 +248,23 @@ bool readplaindecimal(TextCursor& c) {
         afterPoint = size_t(p - point);
         count += afterPoint;
     }
-    int power = -int(afterPoint);
-    if (int exponent = 0; count > 0 && readshortexponent(p, end, exponent)) {
+    if (count == 0 || count > maxExactDigits) return false;
+    double value;
+    if (p < end && !skippedbytes[static_cast<unsigned char>(*p)]) {
+        // Not the number's end: only a short exponent may follow, then the end. Kept off the
+        // path of the numbers without one, which are nearly all.
+        int exponent = 0;
+        if (!readshortexponent(p, end, exponent) ||
+            (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
+            return false;
+        int power = exponent - int(afterPoint);
+        if (power < -maxExactPower || power > maxExactPower) return false;
         isFloat = true;
-        power += exponent;
+        value = exactdecimal(digits, power);
+    } else {
+        value = double(digits) / exactpowersoften[afterPoint];
     }
-    if (count == 0 || count > maxExactDigits || power < -maxExactPower || power > maxExactPower ||
-        (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-        return false;
-    double value = exactdecimal(digits, power) * signfactors[negative];
+    value *= signfactors[negative];
     c.out.tokens.push_back(
         numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
     c.at = size_t(p - begin);
