@@ -226,10 +226,29 @@ inline double exactdecimal(uint64_t digits, int power) {
 }
 constexpr int maxExactPower = 22;
 
+// The rest of a plain decimal whose digits (count of them at most maxExactDigits) run on at p:
+// only a short exponent may follow, then the number's end. Off the path of the numbers without
+// one, which are nearly all. Returns false, having read nothing, for anything else.
+[[gnu::noinline]] bool readexponentdecimal(TextCursor& c, const char* p, uint64_t digits,
+                                           size_t afterPoint, bool negative) {
+    const char* end = c.text.data() + c.text.size();
+    int exponent = 0;
+    if (!readshortexponent(p, end, exponent) ||
+        (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
+        return false;
+    int power = exponent - int(afterPoint);
+    if (power < -maxExactPower || power > maxExactPower) return false;
+    c.out.tokens.push_back(
+        numbertoken(TokenKind::Float, c.line, exactdecimal(digits, power) * signfactors[negative]));
+    c.at = size_t(p - c.text.data());
+    return true;
+}
+
 // The number nearly every mesh file is made of: [-]digits[.digits][e[-]ddd], 15 digits at most,
 // ending at a separator, a blank or the end. Read in one pass with a pointer; returns false,
 // having read nothing, for anything else, which readnumber then takes.
-bool readplaindecimal(TextCursor& c) {
+// Inlined in the tokenizer's loop, as it runs for nearly every token of a mesh.
+[[gnu::always_inline]] inline bool readplaindecimal(TextCursor& c) {
     const char* begin = c.text.data();
     const char* end = begin + c.text.size();
     const char* start = begin + c.at;
@@ -248,23 +267,11 @@ bool readplaindecimal(TextCursor& c) {
         afterPoint = size_t(p - point);
         count += afterPoint;
     }
-    if (count == 0 || count > maxExactDigits) return false;
-    double value;
-    if (p < end && !skippedbytes[static_cast<unsigned char>(*p)]) {
-        // Not the number's end: only a short exponent may follow, then the end. Kept off the
-        // path of the numbers without one, which are nearly all.
-        int exponent = 0;
-        if (!readshortexponent(p, end, exponent) ||
-            (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-            return false;
-        int power = exponent - int(afterPoint);
-        if (power < -maxExactPower || power > maxExactPower) return false;
-        isFloat = true;
-        value = exactdecimal(digits, power);
-    } else {
-        value = double(digits) / exactpowersoften[afterPoint];
-    }
-    value *= signfactors[negative];
+    if (count == 0 || count > maxExactDigits ||
+        (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
+        return count > 0 && count <= maxExactDigits &&
+               readexponentdecimal(c, p, digits, afterPoint, negative);
+    double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
     c.out.tokens.push_back(
         numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
     c.at = size_t(p - begin);
@@ -374,12 +381,12 @@ char nextafterblanks(const TextCursor& c) {
 // name was just read as the integer text[start, c.at); it is a name where the number stands
 // between an object's type and its '{', or alone between the braces of a reference (a '{' that
 // follows no name, so opens no object). The integer token is then turned into a name.
-void namedigitsinplace(TextCursor& c, size_t start) {
+// Out of the tokenizer's loop: it runs only for the integers after a name or a '{'.
+[[gnu::noinline]] void namedigits(TextCursor& c, size_t start) {
     std::vector<Token>& tokens = c.out.tokens;
     size_t count = tokens.size();
     if (count < 2 || tokens[count - 1].kind != TokenKind::Integer) return;
     TokenKind before = tokens[count - 2].kind;
-    if (before != TokenKind::Name && before != TokenKind::OpenBrace) return;
     for (size_t i = start; i < c.at; ++i)
         if (!isdigit(c.text[i])) return;
     bool inReference = before == TokenKind::OpenBrace &&
@@ -389,6 +396,14 @@ void namedigitsinplace(TextCursor& c, size_t start) {
     if (!inReference && !objectName) return;
     tokens.back() = texttoken(TokenKind::Name, tokens.back().position,
                               {uint32_t(start), uint32_t(c.at - start)});
+}
+
+// Whether the last token is one after which digits may make a name (see namedigits): the test
+// that nearly every number fails, made before the number is read.
+inline bool digitsmayname(const TokenList& list) {
+    if (list.tokens.empty()) return false;
+    TokenKind last = list.tokens.back().kind;
+    return last == TokenKind::Name || last == TokenKind::OpenBrace;
 }
 
 } // namespace
@@ -403,13 +418,12 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
         char first = body[c.at];
         size_t start = c.at;
-        if (isdigit(first) && readplaindecimal(c)) {
-            namedigitsinplace(c, start);
-        } else if (first == '-' && readplaindecimal(c)) {
-            continue;
+        bool mayName = isdigit(first) && digitsmayname(list);
+        if ((isdigit(first) || first == '-') && readplaindecimal(c)) {
+            if (mayName) namedigits(c, start);
         } else if (startsnumber(c)) {
             readnumber(c);
-            namedigitsinplace(c, start);
+            if (mayName) namedigits(c, start);
         } else {
             readtoken(c);
         }
