@@ -3,11 +3,12 @@
 // file in one run, interleaved (ours, loadmesh, peer, ours, ...), medians in milliseconds. For a
 // compressed file the inflate alone is timed too, since it bounds the whole read.
 //
-//   mesh_bench [--reps N] [FILE...]
+//   mesh_bench [--reps N] [--corpus FOLDER] [FILE...]
 //
-// Without files: every X file of the corpus, tiger.x beside the program and the large generated
-// meshes (written to a temporary folder first). Files are read once before timing, so they are in
-// the page cache.
+// Without files: every X file of the corpus (FOLDER/xfiles, the build's corpus unless --corpus
+// says otherwise), tiger.x beside the program and the large generated meshes (written to a
+// temporary folder first). Files are read once before timing, so they are in the page cache. The
+// peer runs only on files our reader reads: on some that it refuses, assimp crashes.
 #include "bench/assimppeer.h"
 #include "common/scene/loadmesh.h"
 #include "common/scene/meshlibrary.h"
@@ -98,22 +99,9 @@ void printheader() {
                 "ours vertices/triangles, peer vertices/triangles");
 }
 
-// The corpus files its manifest marks KNOWN-BAD: the peer is not run on them, since some make it
-// allocate for a bogus count until the machine runs out of memory.
-std::vector<std::string> knownbadfiles() {
-    std::ifstream manifest(DEMO3D_CORPUS_DIR "/xfiles/MANIFEST.md");
-    std::vector<std::string> files;
-    std::string line;
-    while (std::getline(manifest, line))
-        if (line.rfind("| `", 0) == 0 && line.find("KNOWN-BAD") != std::string::npos)
-            files.push_back(DEMO3D_CORPUS_DIR "/xfiles/" + line.substr(3, line.find('`', 3) - 3));
-    return files;
-}
-
-void benchfile(const std::string& path, int reps, LoadMeshFromXFileFunction load) {
-    static const std::vector<std::string> knownBad = knownbadfiles();
-    bool runPeer =
-        assimppeerbuilt() && std::find(knownBad.begin(), knownBad.end(), path) == knownBad.end();
+void benchfile(const std::string& path, const std::string& corpus, int reps,
+               LoadMeshFromXFileFunction load) {
+    bool runPeer = false; // decided once our reader has read the file
     std::string bytes = readbytes(path);
     ByteSpan span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     bool compressed = false;
@@ -143,7 +131,10 @@ void benchfile(const std::string& path, int reps, LoadMeshFromXFileFunction load
         bool timed = round >= 0;
         double t = timems(ours);
         if (timed) row.ours.push_back(t);
-        if (round == -2) quiet.start();
+        if (round == -2) {
+            quiet.start();
+            runPeer = assimppeerbuilt() && row.result > 0;
+        }
         t = timems(programs);
         if (timed) row.loadmesh.push_back(t);
         if (runPeer) {
@@ -158,7 +149,6 @@ void benchfile(const std::string& path, int reps, LoadMeshFromXFileFunction load
     quiet.stop();
 
     std::string name = path;
-    const std::string corpus = DEMO3D_CORPUS_DIR "/xfiles/";
     if (name.rfind(corpus, 0) == 0) name = name.substr(corpus.size());
     if (name.size() > 34) name = name.substr(name.rfind('/') + 1);
     double oursMs = median(row.ours), peerMs = median(row.peer);
@@ -174,6 +164,7 @@ void benchfile(const std::string& path, int reps, LoadMeshFromXFileFunction load
                              : "refused";
     counts += ", peer ";
     counts += !assimppeerbuilt()      ? "not built"
+              : !runPeer              ? "not run"
               : row.peerCounts.loaded ? std::to_string(row.peerCounts.vertices) + "/" +
                                             std::to_string(row.peerCounts.triangles)
                                       : "refused";
@@ -184,13 +175,26 @@ void benchfile(const std::string& path, int reps, LoadMeshFromXFileFunction load
     std::fflush(stdout);
 }
 
-std::vector<std::string> corpusfiles() {
+// The X files under folder, or none (with a line saying so) when it cannot be listed.
+std::vector<std::string> corpusfiles(const std::string& folder) {
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(DEMO3D_CORPUS_DIR "/xfiles")) {
-        std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".x" || extension == ".X"))
-            files.push_back(entry.path().string());
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        std::fprintf(stderr,
+                     "mesh_bench: no X file corpus at %s (--corpus FOLDER, or the build's "
+                     "DEMO3D_CORPUS_DIR setting): timing tiger.x and the generated meshes only\n",
+                     folder.c_str());
+        return files;
     }
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string extension = entry->path().extension().string();
+        if (entry->is_regular_file(error) && (extension == ".x" || extension == ".X"))
+            files.push_back(entry->path().string());
+    }
+    if (error)
+        std::fprintf(stderr, "mesh_bench: %s: cannot list the corpus: %s\n", folder.c_str(),
+                     error.message().c_str());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -199,12 +203,15 @@ std::vector<std::string> corpusfiles() {
 
 int main(int argc, char** argv) {
     int reps = 21;
+    std::string corpus = DEMO3D_CORPUS_DIR;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
             reps = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
+            corpus = argv[++i];
         } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: mesh_bench [--reps N] [FILE...]\n");
+            std::fprintf(stderr, "usage: mesh_bench [--reps N] [--corpus FOLDER] [FILE...]\n");
             return 2;
         } else {
             files.push_back(argv[i]);
@@ -212,7 +219,7 @@ int main(int argc, char** argv) {
     }
     fs::path generated;
     if (files.empty()) {
-        files = corpusfiles();
+        files = corpusfiles(corpus + "/xfiles");
         files.push_back((fs::path(meshlibrarypath()).parent_path() / "tiger.x").string());
         generated = fs::temp_directory_path() / ("mesh_bench-" + std::to_string(getpid()));
         fs::create_directories(generated);
@@ -228,7 +235,7 @@ int main(int argc, char** argv) {
                 reps, assimppeerbuilt() ? "" : "; peer not built (no libassimp-dev)");
     printheader();
     for (const std::string& path : files)
-        benchfile(path, reps, load);
+        benchfile(path, corpus + "/xfiles/", reps, load);
     if (!generated.empty()) fs::remove_all(generated);
     return 0;
 }

@@ -2,9 +2,6 @@
 
 #include "platform/win32/regularfile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mman.h>
 #include <unistd.h>
 
 FileBytes::FileBytes(const char* path) {
@@ -12,20 +9,12 @@ FileBytes::FileBytes(const char* path) {
     size_t length = 0;
     const int fd = openregularfile(path, maxFileBytes, length, reason);
     if (fd < 0) throw XFileError("cannot be read: " + reason);
-    if (length == 0) {
-        close(fd);
-        return;
-    }
-    // Populated at once: one call maps every page instead of one fault for each.
-    void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    const int error = errno;
+    // Read, not mapped: a mapped file that another process cuts short kills the reader with
+    // SIGBUS, while a read file simply ends where the cut was.
+    stored = ownedbytes(length);
+    size_t got = 0;
+    const bool read = readopenedfile(fd, stored.data, length, got, reason);
     close(fd);
-    if (mapped == MAP_FAILED)
-        throw XFileError(std::string("cannot be read: ") + std::strerror(error));
-    data = static_cast<const uint8_t*>(mapped);
-    size = length;
-}
-
-FileBytes::~FileBytes() {
-    if (data) munmap(const_cast<uint8_t*>(data), size);
+    if (!read) throw XFileError("cannot be read: " + reason);
+    stored.size = got;
 }

@@ -2,6 +2,11 @@
 // uncompressed file, then chunks of [uint16 uncompressed size][uint16 compressed size]"CK" and raw
 // deflate data. Each chunk may refer back into the previous chunk's output, so that output is the
 // dictionary of the next chunk.
+//
+// The declared size bounds everything: above the file cap it is refused before anything is
+// inflated, the output buffer is made once at that size, and chunks that would outgrow it are
+// refused while their headers are read, so a hostile file can never make the reader hold more.
+#include "meshlib/filebytes.h"
 #include "meshlib/rawinflate.h"
 #include "meshlib/xfile.h"
 
@@ -10,7 +15,6 @@ namespace {
 constexpr size_t sizeFieldBytes = 4;
 constexpr size_t chunkHeaderBytes = 4;
 constexpr size_t chunkSignatureBytes = 2;
-constexpr size_t maxDictionary = 32768;
 
 uint32_t readle(ByteSpan bytes, size_t at, size_t width) {
     uint32_t value = 0;
@@ -23,18 +27,12 @@ uint32_t readle(ByteSpan bytes, size_t at, size_t width) {
     throw XFileError("compressed byte " + std::to_string(offset) + ": " + what);
 }
 
-} // namespace
-
-std::vector<uint8_t> inflatemszip(ByteSpan bytes) {
-    size_t at = xheaderSize;
-    if (bytes.size() < at + sizeFieldBytes) failat(at, "missing uncompressed size");
-    uint32_t declared = readle(bytes, at, sizeFieldBytes);
-    if (declared < xheaderSize) failat(at, "uncompressed size smaller than the header");
-    const size_t bodySize = declared - xheaderSize;
-    at += sizeFieldBytes;
-
-    std::vector<uint8_t> body;
-    size_t previousChunk = 0; // offset in body of the previous chunk's output
+// The chunks after the size field, checked against the file's end and the body's size; fileAt
+// receives the file offset of each chunk's header, for messages.
+std::vector<DeflateChunk> readchunks(ByteSpan bytes, size_t at, uint32_t declared, size_t bodySize,
+                                     std::vector<size_t>& fileAt) {
+    std::vector<DeflateChunk> chunks;
+    size_t inflated = 0;
     while (at < bytes.size()) {
         if (bytes.size() - at < chunkHeaderBytes + chunkSignatureBytes)
             failat(at, "truncated chunk header");
@@ -44,25 +42,41 @@ std::vector<uint8_t> inflatemszip(ByteSpan bytes) {
             failat(at + 4, "missing \"CK\" signature");
         if (packedSize < chunkSignatureBytes || packedSize > bytes.size() - at - chunkHeaderBytes)
             failat(at, "chunk size beyond the end of the file");
-        if (chunkSize > bodySize - body.size())
+        if (chunkSize > bodySize - inflated)
             failat(at, "chunks inflate to more than the " + std::to_string(declared) +
                            " bytes the header says");
-        ByteSpan deflated = bytes.subspan(at + chunkHeaderBytes + chunkSignatureBytes,
-                                          packedSize - chunkSignatureBytes);
-        size_t start = body.size();
-        body.resize(start + chunkSize);
-        size_t dictionaryStart =
-            std::max(previousChunk, start > maxDictionary ? start - maxDictionary : 0);
-        ByteSpan dictionary(body.data() + dictionaryStart, start - dictionaryStart);
-        std::string fault =
-            inflateraw(deflated, dictionary, std::span<uint8_t>(body.data() + start, chunkSize));
-        if (!fault.empty()) failat(at, fault);
-        previousChunk = start;
+        chunks.push_back({bytes.subspan(at + chunkHeaderBytes + chunkSignatureBytes,
+                                        packedSize - chunkSignatureBytes),
+                          inflated, chunkSize});
+        fileAt.push_back(at);
+        inflated += chunkSize;
         at += chunkHeaderBytes + packedSize;
     }
-    if (body.size() != bodySize)
-        throw XFileError("compressed data inflates to " +
-                         std::to_string(body.size() + xheaderSize) + " bytes, the header says " +
-                         std::to_string(declared));
+    if (inflated != bodySize)
+        throw XFileError("compressed data inflates to " + std::to_string(inflated + xheaderSize) +
+                         " bytes, the header says " + std::to_string(declared));
+    return chunks;
+}
+
+} // namespace
+
+OwnedBytes inflatemszip(ByteSpan bytes) {
+    size_t at = xheaderSize;
+    if (bytes.size() < at + sizeFieldBytes) failat(at, "missing uncompressed size");
+    uint32_t declared = readle(bytes, at, sizeFieldBytes);
+    if (declared < xheaderSize) failat(at, "uncompressed size smaller than the header");
+    if (declared > maxFileBytes)
+        failat(at, "uncompressed size of " + std::to_string(declared) +
+                       " bytes is larger than the " + std::to_string(maxFileBytes >> 20) +
+                       " MiB a file may have");
+    const size_t bodySize = declared - xheaderSize;
+    std::vector<size_t> fileAt;
+    std::vector<DeflateChunk> chunks =
+        readchunks(bytes, at + sizeFieldBytes, declared, bodySize, fileAt);
+
+    OwnedBytes body = ownedbytes(bodySize);
+    size_t failedChunk = 0;
+    std::string fault = inflatechunks(chunks, {body.data, body.size}, failedChunk);
+    if (!fault.empty()) failat(fileAt[failedChunk], fault);
     return body;
 }

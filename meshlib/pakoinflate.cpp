@@ -26,15 +26,36 @@ EM_JS(int, pakoinflate, (const uint8_t* data, int dataBytes, const uint8_t* dict
 });
 // clang-format on
 
+// One chunk; "" or the fault.
+std::string inflatechunk(const DeflateChunk& chunk, ByteSpan dictionary, uint8_t* out) {
+    char fault[256] = {};
+    int got = pakoinflate(chunk.deflated.data(), int(chunk.deflated.size()), dictionary.data(),
+                          int(dictionary.size()), out + chunk.start, int(chunk.size), fault,
+                          sizeof fault);
+    if (got < 0) return fault;
+    if (size_t(got) < chunk.size)
+        return "chunk inflates to " + std::to_string(got) + " bytes, its header says " +
+               std::to_string(chunk.size);
+    return "";
+}
+
 } // namespace
 
-std::string inflateraw(ByteSpan deflated, ByteSpan dictionary, std::span<uint8_t> out) {
-    char fault[256] = {};
-    int got = pakoinflate(deflated.data(), int(deflated.size()), dictionary.data(),
-                          int(dictionary.size()), out.data(), int(out.size()), fault, sizeof fault);
-    if (got < 0) return fault;
-    if (size_t(got) != out.size())
-        return "chunk inflates to " + std::to_string(got) + " bytes, its header says " +
-               std::to_string(out.size());
+std::string inflatechunks(std::span<const DeflateChunk> chunks, std::span<uint8_t> out,
+                          size_t& failedChunk) {
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].size == 0) continue;
+        ByteSpan dictionary;
+        if (i > 0) {
+            const DeflateChunk& previous = chunks[i - 1];
+            size_t length = std::min(previous.size, maxDeflateDictionary);
+            dictionary = ByteSpan(out.data() + previous.start + previous.size - length, length);
+        }
+        std::string fault = inflatechunk(chunks[i], dictionary, out.data());
+        if (!fault.empty()) {
+            failedChunk = i;
+            return fault;
+        }
+    }
     return "";
 }

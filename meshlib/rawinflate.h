@@ -1,4 +1,5 @@
-// Raw deflate data inflated with a preset dictionary: zlib on Linux, pako in the browser.
+// Raw deflate chunks inflated in order into one buffer, each with the output of the chunk before
+// it as its preset dictionary: ISA-L on Linux, pako in the browser.
 #pragma once
 
 #include "meshlib/xfile.h"
@@ -6,6 +7,18 @@
 #include <span>
 #include <string>
 
-// Inflates deflated into out, which must receive exactly out.size() bytes; dictionary is the
-// output that the data may refer back into. Returns "" on success, else what is wrong.
-std::string inflateraw(ByteSpan deflated, ByteSpan dictionary, std::span<uint8_t> out);
+// One chunk of raw deflate data and the place its output fills in the buffer.
+struct DeflateChunk {
+    ByteSpan deflated;
+    size_t start = 0, size = 0; // in the output buffer
+};
+
+// The longest dictionary deflate data can refer back into.
+constexpr size_t maxDeflateDictionary = 32768;
+
+// Inflates each chunk into out[start, start + size), which it must fill exactly; the chunks lie
+// one after the other in out, and chunk i may refer back into the last maxDeflateDictionary bytes
+// of chunk i - 1's output. Returns "" on success, else what is wrong with failedChunk set to the
+// index of the chunk at fault.
+std::string inflatechunks(std::span<const DeflateChunk> chunks, std::span<uint8_t> out,
+                          size_t& failedChunk);

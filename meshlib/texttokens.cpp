@@ -200,10 +200,55 @@ bool readnameafterdigits(TextCursor& c, size_t start, bool isFloat) {
     return false;
 }
 
-// The number nearly every mesh file is made of: [-]digits[.digits], 15 digits at most, ending at
-// a separator, a blank or the end. Read in one pass with a pointer; returns false, having read
-// nothing, for anything else, which readnumber then takes.
-bool readplaindecimal(TextCursor& c) {
+// An exponent "e" or "E", a sign or none, then one to three digits, from p on; false (p left as
+// it was) for anything else.
+bool readshortexponent(const char*& p, const char* end, int& exponent) {
+    const char* q = p;
+    if (q == end || (*q != 'e' && *q != 'E')) return false;
+    ++q;
+    int sign = 1;
+    if (q < end && (*q == '-' || *q == '+')) sign = *q++ == '-' ? -1 : 1;
+    int value = 0, digits = 0;
+    for (; q < end && unsigned(*q - '0') < 10 && digits <= 3; ++q, ++digits)
+        value = value * 10 + (*q - '0');
+    if (digits == 0 || digits > 3) return false;
+    exponent = sign * value;
+    p = q;
+    return true;
+}
+
+// digits * 10^power for at most maxExactDigits digits and |power| <= 22: both factors are exact
+// doubles, so the one multiplication or division rounds as a full conversion does (Clinger's fast
+// path).
+inline double exactdecimal(uint64_t digits, int power) {
+    return power < 0 ? double(digits) / exactpowersoften[-power]
+                     : double(digits) * exactpowersoften[power];
+}
+constexpr int maxExactPower = 22;
+
+// The rest of a plain decimal whose digits (count of them at most maxExactDigits) run on at p:
+// only a short exponent may follow, then the number's end. Off the path of the numbers without
+// one, which are nearly all. Returns false, having read nothing, for anything else.
+[[gnu::noinline]] bool readexponentdecimal(TextCursor& c, const char* p, uint64_t digits,
+                                           size_t afterPoint, bool negative) {
+    const char* end = c.text.data() + c.text.size();
+    int exponent = 0;
+    if (!readshortexponent(p, end, exponent) ||
+        (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
+        return false;
+    int power = exponent - int(afterPoint);
+    if (power < -maxExactPower || power > maxExactPower) return false;
+    c.out.tokens.push_back(
+        numbertoken(TokenKind::Float, c.line, exactdecimal(digits, power) * signfactors[negative]));
+    c.at = size_t(p - c.text.data());
+    return true;
+}
+
+// The number nearly every mesh file is made of: [-]digits[.digits][e[-]ddd], 15 digits at most,
+// ending at a separator, a blank or the end. Read in one pass with a pointer; returns false,
+// having read nothing, for anything else, which readnumber then takes.
+// Inlined in the tokenizer's loop, as it runs for nearly every token of a mesh.
+[[gnu::always_inline]] inline bool readplaindecimal(TextCursor& c) {
     const char* begin = c.text.data();
     const char* end = begin + c.text.size();
     const char* start = begin + c.at;
@@ -224,7 +269,8 @@ bool readplaindecimal(TextCursor& c) {
     }
     if (count == 0 || count > maxExactDigits ||
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-        return false;
+        return count > 0 && count <= maxExactDigits &&
+               readexponentdecimal(c, p, digits, afterPoint, negative);
     double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
     c.out.tokens.push_back(
         numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
@@ -319,6 +365,47 @@ void skipbetweentokens(TextCursor& c) {
     c.at = size_t(p - begin);
 }
 
+bool isblank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first byte after the blanks from c.at on ('\0' at the end).
+char nextafterblanks(const TextCursor& c) {
+    size_t i = c.at;
+    while (i < c.text.size() && isblank(c.text[i]))
+        ++i;
+    return i < c.text.size() ? c.text[i] : '\0';
+}
+
+// Some exporters name objects with digits only ("Frame 294 {", referred to as "{ 294 }"). Such a
+// name was just read as the integer text[start, c.at); it is a name where the number stands
+// between an object's type and its '{', or alone between the braces of a reference (a '{' that
+// follows no name, so opens no object). The integer token is then turned into a name.
+// Out of the tokenizer's loop: it runs only for the integers after a name or a '{'.
+[[gnu::noinline]] void namedigits(TextCursor& c, size_t start) {
+    std::vector<Token>& tokens = c.out.tokens;
+    size_t count = tokens.size();
+    if (count < 2 || tokens[count - 1].kind != TokenKind::Integer) return;
+    TokenKind before = tokens[count - 2].kind;
+    for (size_t i = start; i < c.at; ++i)
+        if (!isdigit(c.text[i])) return;
+    bool inReference = before == TokenKind::OpenBrace &&
+                       (count < 3 || tokens[count - 3].kind != TokenKind::Name) &&
+                       nextafterblanks(c) == '}';
+    bool objectName = before == TokenKind::Name && nextafterblanks(c) == '{';
+    if (!inReference && !objectName) return;
+    tokens.back() = texttoken(TokenKind::Name, tokens.back().position,
+                              {uint32_t(start), uint32_t(c.at - start)});
+}
+
+// Whether the last token is one after which digits may make a name (see namedigits): the test
+// that nearly every number fails, made before the number is read.
+inline bool digitsmayname(const TokenList& list) {
+    if (list.tokens.empty()) return false;
+    TokenKind last = list.tokens.back().kind;
+    return last == TokenKind::Name || last == TokenKind::OpenBrace;
+}
+
 } // namespace
 
 TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
@@ -330,9 +417,13 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TextCursor c{body, 0, firstLine, list};
     for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
         char first = body[c.at];
-        if ((isdigit(first) || first == '-') && readplaindecimal(c)) continue;
-        if (startsnumber(c)) {
+        size_t start = c.at;
+        bool mayName = isdigit(first) && digitsmayname(list);
+        if ((isdigit(first) || first == '-') && readplaindecimal(c)) {
+            if (mayName) namedigits(c, start);
+        } else if (startsnumber(c)) {
             readnumber(c);
+            if (mayName) namedigits(c, start);
         } else {
             readtoken(c);
         }

@@ -47,11 +47,11 @@ XHeader readxheader(ByteSpan bytes) {
 
 MeshBlocks readxfile(ByteSpan bytes) {
     XHeader header = readxheader(bytes);
-    std::vector<uint8_t> inflated;
+    OwnedBytes inflated;
     ByteSpan body = bytes.subspan(xheaderSize);
     if (header.compressed) {
         inflated = inflatemszip(bytes);
-        body = inflated;
+        body = inflated.span();
     }
     // Tokens keep 32-bit offsets into the body.
     if (body.size() > UINT32_MAX) throw XFileError("file too large");

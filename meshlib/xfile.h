@@ -2,6 +2,7 @@
 // bytes -> header -> (inflate) -> tokens (text or binary) -> data objects -> one triangle list.
 #pragma once
 
+#include "meshlib/ownedbytes.h"
 #include "platform/direct3d/d3dtypes.h"
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-using ByteSpan = std::span<const uint8_t>;
 
 // A fault in the file. The message already names the place ("line 12: ...", "byte 340: ...").
 class XFileError : public std::runtime_error {
@@ -165,8 +164,10 @@ constexpr size_t maxMeshVertices = 65535;
 XHeader readxheader(ByteSpan bytes);
 
 // Inflates the MSZIP body that follows the header of a compressed file (bytes is the whole file).
-// Returns the decompressed body (without the 16-byte header).
-std::vector<uint8_t> inflatemszip(ByteSpan bytes);
+// Returns the decompressed body (without the 16-byte header). A declared size above the file cap
+// (maxFileBytes) is refused before anything is inflated, and the body never outgrows the declared
+// size.
+OwnedBytes inflatemszip(ByteSpan bytes);
 
 // Tokenizes a text body; firstLine is the line of its first byte.
 TokenList tokenizetext(std::string_view body, uint32_t firstLine);

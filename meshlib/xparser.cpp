@@ -163,14 +163,6 @@ DataObject parseobject(Parser& p, int depth) {
     return object;
 }
 
-// Some exporters close the file with one '}' too many: after the last object, nothing but
-// closing braces is left, so nothing can be misread.
-bool onlysurplusbracesleft(const Parser& p) {
-    for (size_t i = p.at; i < p.list.tokens.size(); ++i)
-        if (p.list.tokens[i].kind != TokenKind::CloseBrace) return false;
-    return true;
-}
-
 } // namespace
 
 std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
@@ -182,9 +174,10 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens) {
             skiptemplate(p);
         } else if (startsobject(p)) {
             objects.push_back(parseobject(p, 0));
-        } else if (t.kind == TokenKind::CloseBrace && !objects.empty() &&
-                   onlysurplusbracesleft(p)) {
-            break;
+        } else if (t.kind == TokenKind::CloseBrace && !objects.empty()) {
+            // Some exporters write a '}' too many after an object (after the frame hierarchy,
+            // or at the end of the file); it closes nothing, so nothing can be misread.
+            ++p.at;
         } else {
             p.fail(t.position,
                    std::string("unexpected ") + tokenname(t.kind) +

@@ -11,6 +11,7 @@ build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libwayland-dev libpng-dev zlib1g-dev
           libgtest-dev libbenchmark-dev libosmesa6-dev)
+packages+=(libisal-dev) # the mesh library's inflate of compressed X files
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
 packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks

@@ -13,7 +13,8 @@ out=${DEMO3D_WEB_DIR:-$root/build-web}
 jobs=${DEMO3D_JOBS:-$(nproc)}
 programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
 
-packages=(emscripten node-acorn g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev)
+packages=(emscripten node-acorn g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+          libisal-dev)
 # npm may come with a Node.js from elsewhere than Debian's packages
 command -v npm >/dev/null || packages+=(npm)
 if [ "${DEMO3D_WEB_BROWSER:-0}" = 1 ] && ! command -v chromium >/dev/null; then

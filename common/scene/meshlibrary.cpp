@@ -22,12 +22,22 @@ namespace {
 constexpr HRESULT exportNotFound = HRESULT_PROC_NOT_FOUND;
 
 [[noreturn]] void missingexport(const std::string& libraryPath, const char* exportName) {
-    throw RuntimeError(exportNotFound, "the mesh library " + libraryPath + " has no " + exportName);
+    const std::string what = "the mesh library " + libraryPath + " has no " + exportName;
+    throw RuntimeError(exportNotFound, what, what);
 }
 
 #ifndef __EMSCRIPTEN__
 // The value Windows gives for a library that cannot be found (ERROR_MOD_NOT_FOUND).
 constexpr HRESULT libraryNotFound = HRESULT_MOD_NOT_FOUND;
+
+// The ELF machine this build runs on, 0 where not known.
+#if defined(__x86_64__)
+constexpr uint16_t nativeMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t nativeMachine = EM_AARCH64;
+#else
+constexpr uint16_t nativeMachine = 0;
+#endif
 
 // What makes the file at path unfit for dlopen, or "" when it is a whole ELF file: not a regular
 // file, or loadable segments reaching past its end (the loader would map them and the program
@@ -44,6 +54,9 @@ std::string unloadablereason(const std::string& path) {
              std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
              header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr))
         reason = "not a 64-bit ELF file";
+    else if (nativeMachine != 0 && header.e_machine != nativeMachine)
+        // The loader would only say that no such file exists.
+        reason = "built for another machine (ELF machine " + std::to_string(header.e_machine) + ")";
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     for (unsigned i = 0; reason.empty() && i < header.e_phnum; ++i) {
         Elf64_Phdr segment{};
@@ -61,8 +74,8 @@ std::string unloadablereason(const std::string& path) {
 }
 
 [[noreturn]] void cannotload(const std::string& libraryPath, const std::string& reason) {
-    throw RuntimeError(libraryNotFound,
-                       "cannot load the mesh library " + libraryPath + " (" + reason + ")");
+    const std::string what = "cannot load the mesh library " + libraryPath + " (" + reason + ")";
+    throw RuntimeError(libraryNotFound, what, what);
 }
 #endif
 

@@ -214,6 +214,8 @@ int runstarted(std::function<void()> main) {
     } catch (const ProgramEnd& end) {
         status = end.status;
     } catch (const RuntimeError& error) {
+        // The report's text is fixed by the code; what exactly failed goes on the line before.
+        if (!error.detail().empty()) host::printline(error.detail());
         report(error.code(), hresulttext(error.code()));
         status = 1;
     } catch (const std::exception& error) {

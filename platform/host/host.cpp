@@ -129,6 +129,8 @@ void queueresize(Window& w, int width, int height) {
         queue(event);
 }
 
+} // namespace
+
 void printline(const std::string& text) {
     std::string line = state().program + ": " + text;
     // One line whatever the text quotes from a file: control characters (a NUL would cut the
@@ -141,6 +143,8 @@ void printline(const std::string& text) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
+
+namespace {
 
 void setclient(Window& w, int width, int height) {
     w.clientWidth = width;

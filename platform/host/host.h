@@ -112,6 +112,8 @@ void loopturn();
 // Milliseconds since start (timeGetTime), or the stepped clock: 0 at start, + stepMs a picture.
 uint32_t milliseconds();
 
+// One line "PROGRAM: TEXT" on stderr (control characters shown as '?', line breaks as blanks).
+void printline(const std::string& text);
 // One line "PROGRAM: CAPTION: TEXT" on stderr, and an SDL message box when a display exists and
 // no script runs (a box would stop a scripted run).
 void messagebox(const std::string& text, const std::string& caption);

@@ -3,6 +3,7 @@
 #include "platform/win32/hresults.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -41,8 +42,8 @@ const char* hresulttext(HRESULT hr) {
     return info ? info->text : "Unexpected failure.";
 }
 
-RuntimeError::RuntimeError(HRESULT hr, const std::string& where)
-    : std::runtime_error(describe(hr, where)), code_(hr) {}
+RuntimeError::RuntimeError(HRESULT hr, const std::string& where, std::string detail)
+    : std::runtime_error(describe(hr, where)), code_(hr), detail_(std::move(detail)) {}
 
 HRESULT check(HRESULT hr, const char* where) {
     if (FAILED(hr)) throw RuntimeError(hr, where);

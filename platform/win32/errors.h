@@ -15,11 +15,15 @@ const char* hresulttext(HRESULT hr);
 // It carries the HRESULT; the forms runtime turns it into the error report.
 class RuntimeError : public std::runtime_error {
   public:
-    explicit RuntimeError(HRESULT hr, const std::string& where = "");
+    explicit RuntimeError(HRESULT hr, const std::string& where = "", std::string detail = "");
     HRESULT code() const { return code_; }
+    // What exactly failed, for a line of its own before the report (whose text the code fixes);
+    // empty for most errors.
+    const std::string& detail() const { return detail_; }
 
   private:
     HRESULT code_;
+    std::string detail_;
 };
 
 // Raises RuntimeError when hr is a failure; returns hr otherwise.

@@ -21,11 +21,12 @@ std::string sizetext(size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-bool readall(int fd, size_t size, std::vector<uint8_t>& bytes, std::string& reason) {
-    bytes.resize(size);
-    size_t got = 0;
+} // namespace
+
+bool readopenedfile(int fd, uint8_t* into, size_t size, size_t& got, std::string& reason) {
+    got = 0;
     while (got < size) {
-        const ssize_t n = read(fd, bytes.data() + got, size - got);
+        const ssize_t n = read(fd, into + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             reason = std::strerror(errno);
@@ -34,8 +35,17 @@ bool readall(int fd, size_t size, std::vector<uint8_t>& bytes, std::string& reas
         if (n == 0) break; // shrunk meanwhile: what is there is the file
         got += static_cast<size_t>(n);
     }
-    bytes.resize(got);
     return true;
+}
+
+namespace {
+
+bool readall(int fd, size_t size, std::vector<uint8_t>& bytes, std::string& reason) {
+    bytes.resize(size);
+    size_t got = 0;
+    const bool ok = readopenedfile(fd, bytes.data(), size, got, reason);
+    bytes.resize(got);
+    return ok;
 }
 
 } // namespace

@@ -16,3 +16,8 @@ bool readregularfile(const std::string& path, size_t maxBytes, std::vector<uint8
 // Opens the regular file at path for reading, without blocking, and gives its size. On failure
 // returns -1 with reason as readregularfile gives it; the caller closes the descriptor.
 int openregularfile(const std::string& path, size_t maxBytes, size_t& size, std::string& reason);
+
+// Reads up to size bytes of the open file fd into into, stopping early where the file ends (it
+// may have been cut short since it was opened); got receives the count read. On a read error
+// returns false with the system's error text in reason.
+bool readopenedfile(int fd, uint8_t* into, size_t size, size_t& got, std::string& reason);

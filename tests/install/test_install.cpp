@@ -467,7 +467,7 @@ TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
     std::set<std::string> needed;
     for (std::string name; names >> name;)
         needed.insert(name);
-    for (const char* library : {"libsdl2", "libpng", "zlib1g", "libc6"}) {
+    for (const char* library : {"libsdl2", "libpng", "libisal", "libc6"}) {
         bool found = false;
         for (const std::string& name : needed)
             found = found || name.rfind(library, 0) == 0;

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -42,9 +47,10 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-ToolRun runxmesh(const std::vector<std::string>& arguments) {
+// xmesh with arguments; limits, when given, are shell commands run before it (ulimit).
+ToolRun runxmesh(const std::vector<std::string>& arguments, const std::string& limits = "") {
     fs::path out = scratch("xmesh.out"), err = scratch("xmesh.err");
-    std::string command = quoted(DEMO3D_BIN_DIR "/xmesh");
+    std::string command = limits + quoted(DEMO3D_BIN_DIR "/xmesh");
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
@@ -119,6 +125,107 @@ TEST(XMeshInfo, GeneratedBinaryWithSixtyFourBitFloats) {
                            "meshes 1, box ("),
               std::string::npos)
         << run.out;
+}
+
+// A compressed binary X file of chunkCount chunks of 32 KB of zeros (about 40 bytes each once
+// deflated) whose header declares declared bytes: a zip bomb when declared is large.
+std::string zerobomb(uint32_t declared, size_t chunkCount) {
+    const std::vector<uint8_t> zeros(32768, 0);
+    auto deflatezeros = [&](bool withDictionary) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        if (withDictionary) deflateSetDictionary(&z, zeros.data(), uInt(zeros.size()));
+        std::string packed(1024, '\0');
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = uInt(zeros.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = uInt(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(packed.size() - z.avail_out);
+        deflateEnd(&z);
+        // [uncompressed size][compressed size]"CK", the sizes counting the signature.
+        std::string chunk(4, '\0');
+        uint16_t sizes[2] = {uint16_t(zeros.size()), uint16_t(packed.size() + 2)};
+        std::memcpy(chunk.data(), sizes, 4);
+        return chunk + "CK" + packed;
+    };
+    std::string file = "xof 0303bzip0032";
+    file.append(reinterpret_cast<const char*>(&declared), 4);
+    file += deflatezeros(false);
+    const std::string repeated = deflatezeros(true);
+    for (size_t i = 1; i < chunkCount; ++i)
+        file += repeated;
+    return file;
+}
+
+// The inflated body may neither pass the file cap nor outgrow its declared size: such files are
+// refused at once, with memory limited to a fraction of what they would inflate to.
+TEST(XMeshInfo, ZipBombsAreRefusedWithinBoundedMemory) {
+    const struct {
+        const char* label;
+        uint32_t declared;
+        size_t chunks;
+        const char* fault;
+    } cases[] = {
+        // 1.5 GiB of zeros in a 2 MB file, declaring nearly 4 GB.
+        {"declares more than the cap", 4000000000u, 49152,
+         "compressed byte 16: uncompressed size of 4000000000 bytes is larger than the 256 MiB"},
+        // Declares 1 MiB, holds 1.5 GiB.
+        {"inflates past its declared size", 1u << 20, 49152,
+         "chunks inflate to more than the 1048576 bytes the header says"},
+    };
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const std::string limits = ""; // the sanitizer's shadow memory needs the whole address space
+#define DEMO3D_NO_ADDRESS_LIMIT
+#endif
+#endif
+#ifndef DEMO3D_NO_ADDRESS_LIMIT
+    const std::string limits = "ulimit -v 524288 && "; // 512 MiB of address space
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path path = scratch("bomb.x");
+        std::ofstream(path, std::ios::binary) << zerobomb(c.declared, c.chunks);
+        ToolRun run = runxmesh({"info", path.string()}, limits);
+        fs::remove(path);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("xmesh: " + path.string() + ": ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
+        EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+    }
+}
+
+// Another process cutting a file short while it is read: each read gives the mesh or one clear
+// refusal, never a signal. The file is cut and written back again and again while xmesh reads it
+// over and over.
+TEST(XMeshInfo, FileCutShortWhileReadEndsWithAStatusNotASignal) {
+    fs::path path = scratch("cut_short.x");
+    std::string bytes = finetextxfile(buildfinemesh(120, 256));
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::atomic<bool> reading{true};
+    std::thread cutter([&] {
+        int fd = open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        while (reading) {
+            ASSERT_EQ(ftruncate(fd, off_t(bytes.size() / 5)), 0);
+            ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+        }
+        close(fd);
+    });
+    std::vector<std::string> arguments{"info"};
+    arguments.insert(arguments.end(), 60, path.string());
+    ToolRun run = runxmesh(arguments);
+    reading = false;
+    cutter.join();
+    fs::remove(path);
+    // The shell reports a signal as a status above 128.
+    ASSERT_TRUE(run.status == 0 || run.status == 1) << "status " << run.status << ": " << run.err;
+    // Every read is accounted for: a line on standard output, or one naming the file and fault.
+    EXPECT_EQ(lines(run.out).size() + lines(run.err).size(), 60u) << run.err;
+    for (const std::string& refusal : lines(run.err))
+        EXPECT_EQ(refusal.rfind("xmesh: " + path.string() + ": ", 0), 0u) << refusal;
 }
 
 // Every corpus file is either described on standard output or refused with its reason on

@@ -182,6 +182,48 @@ Frame { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,7,0,1;; } { A } }
         EXPECT_LT(index, mesh.vertices.size());
 }
 
+// Numbers in every notation exporters write read as a full conversion reads them: plain
+// decimals, exponents short and long, powers beyond what one exact operation covers.
+TEST(XReaderText, NumbersReadAsAFullConversionReadsThem) {
+    const std::vector<std::string> numbers = {"9.99964E-01",
+                                              "-8.48508E-03",
+                                              "3.599973E-05",
+                                              "0.00E+00",
+                                              "1E22",
+                                              "1e-22",
+                                              "5e+3",
+                                              "123456789012345e-7",
+                                              "1.5e0005",
+                                              "1e23",
+                                              "2.5E-30",
+                                              "0.1",
+                                              "-7",
+                                              "1234567.890123",
+                                              "1.0000000000000002",
+                                              ".5",
+                                              "-.25e1",
+                                              "-1.5e-3"};
+    std::string text = "xof 0303txt 0032\nMesh { " + std::to_string(numbers.size()) + ";\n";
+    for (const std::string& number : numbers)
+        text += number + ";0;0;,\n";
+    text.back() = ';';
+    // One triangle for every three numbers, so that every vertex is used, in order.
+    text += "\n" + std::to_string(numbers.size() / 3) + ";";
+    for (size_t i = 0; i < numbers.size(); i += 3)
+        text += " 3;" + std::to_string(i) + "," + std::to_string(i + 1) + "," +
+                std::to_string(i + 2) + ";,";
+    text.back() = ';';
+    text += " }\n";
+    LoadOutcome mesh = loadxbytes(text);
+    ASSERT_EQ(mesh.result, 1.0f) << mesh.errorOutput;
+    ASSERT_EQ(mesh.vertices.size(), numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        float expected = float(std::strtod(numbers[i].c_str(), nullptr));
+        EXPECT_EQ(std::memcmp(&mesh.vertices[i].x, &expected, sizeof expected), 0)
+            << numbers[i] << " read as " << mesh.vertices[i].x << ", not " << expected;
+    }
+}
+
 TEST(XReaderText, MeshWithoutNormalsGetsOutwardFaceNormals) {
     // Clockwise as seen from -z, so the face looks toward -z.
     LoadOutcome mesh = loadxbytes(R"(xof 0303txt 0032
@@ -209,10 +251,27 @@ std::string framedquad(const std::string& frame, const std::string& mesh,
            "} AnimationKey { 0; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n";
 }
 
+// A frame named frame inside another frame, drawing the mesh named mesh, with the animation after
+// them; between stands between the frames and the animation.
+std::string nestedframes(const std::string& frame, const std::string& mesh,
+                         const std::string& between) {
+    return "xof 0303txt 0032\nMesh " + mesh +
+           " { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; }\n"
+           "Frame outer {\n  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,7,0,1;; }\n"
+           "  Frame " +
+           frame + " {\n    FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }\n    { " +
+           mesh + " }\n  }\n}\n" + between + "AnimationSet { Animation { { " + frame +
+           " } AnimationKey { 0; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n";
+}
+
 std::vector<LenientCase> lenientcases() {
     return {
         {"surplus_closing_brace", unitQuad + "}\n", unitQuad},
         {"surplus_braces_and_separator", unitQuad + "} ;\n}\n", unitQuad},
+        {"surplus_brace_between_objects", nestedframes("inner", "part", "}\n"),
+         nestedframes("inner", "part", "")},
+        {"names_of_digits_only", nestedframes("294", "0310", ""),
+         nestedframes("inner", "part", "")},
         {"names_starting_with_digits", framedquad("294_screen", "01_part", "294_screen"),
          framedquad("screen", "part", "screen")},
         {"odd_characters_in_names", framedquad("x3ds_Gound8&2", "mesh@1:a*b", "x3ds_Gound8&2"),
@@ -455,7 +514,6 @@ std::vector<BadCase> badcases() {
         {"unclosed", "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 1;1;0;; 1; 3;0,1,2;;\n",
          "not closed"},
         {"no_mesh", "xof 0303txt 0032\nHeader { 1; 0; 1; }\n", "no mesh"},
-        {"brace_before_an_object", unitQuad + "}\n" + unitQuad, "line 15: unexpected '}'"},
         {"brace_before_any_object", "xof 0303txt 0032\n}\n" + unitQuad.substr(17),
          "line 2: unexpected '}' at the top level"},
         {"letter_after_a_point", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1.5x;0;0;, 1;1;0;; }\n",

@@ -145,31 +145,67 @@ TEST(ProgramFolder, DeletedOrReplacedProgramFileStopsTheProgram) {
     }
 }
 
-// A mesh library that is no whole shared library ends the program with the report a missing
-// one gives, never with a signal.
-TEST(MeshLibraryFile, UnfitLibraryEndsWithTheMissingLibraryReport) {
+// A mesh library that cannot be used ends the program with the report a missing one gives, never
+// with a signal; the line before it names the library's path and the reason.
+TEST(MeshLibraryFile, UnusableLibraryEndsWithTheMissingLibraryReportAndItsReason) {
     const uint64_t loadedBytes = loadablebytes(std::string(DEMO3D_BIN_DIR) + "/libMatrix.so");
     ASSERT_GT(loadedBytes, 8192u);
+    enum class Damage { cut, folder, missing, otherMachine, noEntryPoints };
+    const std::string notFound =
+        "run-time error 0x8007007E (HRESULT_MOD_NOT_FOUND): The specified module could not be "
+        "found.";
     struct Case {
         const char* name;
-        uint64_t keptBytes; // the library cut to this size
-        bool folder;        // a folder of that name instead
+        Damage damage;
+        uint64_t keptBytes; // cut: the library cut to this size
+        std::string reason; // what the line before the report says after the path
+        std::string report;
     } cases[] = {
-        {"last loadable byte cut", loadedBytes - 1, false},
-        {"loadable part cut in half", loadedBytes / 2, false},
-        {"headers only", 64, false},
-        {"empty", 0, false},
-        {"a folder", 0, true},
+        {"last loadable byte cut", Damage::cut, loadedBytes - 1,
+         " (truncated: a loadable segment lies past the end of its " +
+             std::to_string(loadedBytes - 1) + " bytes)",
+         notFound},
+        {"loadable part cut in half", Damage::cut, loadedBytes / 2,
+         " (truncated: a loadable segment lies past the end of its " +
+             std::to_string(loadedBytes / 2) + " bytes)",
+         notFound},
+        {"headers only", Damage::cut, 64, " (truncated: its program headers lie past the end)",
+         notFound},
+        {"empty", Damage::cut, 0, " (not a 64-bit ELF file)", notFound},
+        {"a folder", Damage::folder, 0, " (not a regular file)", notFound},
+        {"missing", Damage::missing, 0, " (No such file or directory)", notFound},
+        {"built for another machine", Damage::otherMachine, 0,
+         " (built for another machine (ELF machine 43))", notFound},
+        {"no entry points", Damage::noEntryPoints, 0, " has no ",
+         "run-time error 0x8007007F (HRESULT_PROC_NOT_FOUND): The specified procedure could not "
+         "be found."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = tigerroomwithout("");
         const std::string library = folder + "/libMatrix.so";
-        if (c.folder) {
+        switch (c.damage) {
+        case Damage::cut:
+            fs::resize_file(library, c.keptBytes);
+            break;
+        case Damage::folder:
             fs::remove(library);
             fs::create_directory(library);
-        } else {
-            fs::resize_file(library, c.keptBytes);
+            break;
+        case Damage::missing:
+            fs::remove(library);
+            break;
+        case Damage::otherMachine: {
+            // e_machine, the 16-bit field at byte 18: SPARC V9, which no build of ours runs on.
+            std::fstream elf(library, std::ios::binary | std::ios::in | std::ios::out);
+            elf.seekp(18);
+            elf.put(char(EM_SPARCV9)).put(0);
+            break;
+        }
+        case Damage::noEntryPoints:
+            fs::copy_file(fs::path(DEMO3D_BIN_DIR) / "libemptymatrix.so", library,
+                          fs::copy_options::overwrite_existing);
+            break;
         }
         RunOptions options;
         options.script = "at 2 tap ESCAPE\n";
@@ -177,8 +213,14 @@ TEST(MeshLibraryFile, UnfitLibraryEndsWithTheMissingLibraryReport) {
         const ProgramRun run = runprogram("tigerroom", options);
         EXPECT_EQ(run.signal, 0) << run.errors;
         EXPECT_EQ(run.status, 1) << run.errors;
-        EXPECT_EQ(run.errors, "tigerroom: run-time error 0x8007007E (HRESULT_MOD_NOT_FOUND): The "
-                              "specified module could not be found.\n");
+        const std::string reasonLine =
+            c.damage == Damage::noEntryPoints
+                ? "tigerroom: the mesh library " + library + c.reason
+                : "tigerroom: cannot load the mesh library " + library + c.reason;
+        ASSERT_EQ(linecount(run.errors), 2) << run.errors;
+        EXPECT_EQ(run.errors.rfind(reasonLine, 0), 0u) << run.errors;
+        EXPECT_EQ(run.errors.substr(run.errors.find('\n') + 1), "tigerroom: " + c.report + "\n")
+            << run.errors;
     }
 }
 
