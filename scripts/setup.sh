@@ -13,6 +13,8 @@ packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
           libbenchmark-dev libosmesa6-dev)
 packages+=(clang-format) # the format check of scripts/test.sh
 packages+=(libassimp-dev) # the importer mesh_bench times beside the mesh library
+packages+=(nlohmann-json3-dev) # the glTF export's tests read the files back
+packages+=(assimp-utils) # the exporter the glTF export's benchmark times beside xmesh
 packages+=(dpkg-dev file desktop-file-utils xvfb) # the Debian package and the menu entries' checks
 packages+=(clang libclang-rt-14-dev) # the sanitizer builds of scripts/test.sh
 packages+=(xdotool) # with xvfb: the real-window tests and the window benchmark

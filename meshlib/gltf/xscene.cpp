@@ -252,6 +252,14 @@ struct SceneBuilder {
         for (size_t f = 0; normalsPerCorner && f < faces.size(); ++f)
             normalsPerCorner = normalFaces[f].size() == faces[f].size();
         if (!normalsPerCorner) normals = derivednormals(positions, faces);
+        // A zero normal has no direction to keep: the faces around its position give one.
+        std::vector<Vec3f> derived;
+        auto normalfor = [&](uint32_t position, uint32_t normal) {
+            const Vec3f& n = normals[normal];
+            if (n[0] != 0 || n[1] != 0 || n[2] != 0) return n;
+            if (derived.empty()) derived = derivednormals(positions, faces);
+            return derived[position];
+        };
 
         // One vertex per (position, normal) pair.
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> vertexOf;
@@ -260,7 +268,7 @@ struct SceneBuilder {
             if (!added) return at->second;
             at->second = uint32_t(out.positions.size());
             out.positions.push_back(positions[position]);
-            out.normals.push_back(normals[normal]);
+            out.normals.push_back(normalfor(position, normal));
             if (!texcoords.empty()) out.texcoords.push_back(texcoords[position]);
             if (!colors.empty()) out.colors.push_back(colors[position]);
             out.sourcePositions.push_back(position);
