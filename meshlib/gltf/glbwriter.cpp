@@ -5,8 +5,7 @@
 // its corners as a, c, b. Texture rows count from the top in both.
 #include "meshlib/gltf/glbwriter.h"
 
-#include "platform/host/bmpfile.h"
-#include "platform/host/capture.h"
+#include "meshlib/gltf/bmppng.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -357,32 +355,14 @@ struct GlbWriter {
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    // A BMP file as PNG bytes, through a scratch file (the PNG writer writes files).
+    // A BMP file as PNG bytes, or empty (and noted) when it cannot be converted.
     std::vector<uint8_t> bmpaspng(const std::string& path, const std::string& name) {
-        host::BmpImage image;
-        std::string error;
-        if (!host::loadbmpfile(path, image, error)) {
-            note("texture \"" + name + "\" cannot be embedded (" + error + "); it is referenced");
-            return {};
-        }
-        std::vector<uint32_t> pixels = image.pixels;
-        if (image.indexed) {
-            pixels.resize(image.indices.size());
-            for (size_t i = 0; i < pixels.size(); ++i)
-                pixels[i] = image.indices[i] < image.colorTable.size()
-                                ? image.colorTable[image.indices[i]]
-                                : 0;
-        }
-        auto scratch = std::filesystem::temp_directory_path() /
-                       ("xmesh-" + std::to_string(getpid()) + "-texture.png");
         std::vector<uint8_t> png;
-        if (host::writepng(scratch.string(), pixels.data(), image.width, image.height, image.width,
-                           error))
-            png = readbytes(scratch.string());
-        else
+        std::string error;
+        if (!bmptopng(path, png, error)) {
             note("texture \"" + name + "\" cannot be embedded (" + error + "); it is referenced");
-        std::error_code ignored;
-        std::filesystem::remove(scratch, ignored);
+            png.clear();
+        }
         return png;
     }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <strings.h>
+#include <unordered_map>
 
 namespace {
 
@@ -23,38 +24,69 @@ struct FlatValue {
     uint32_t position = 0;
 };
 
-// An object's values in order, read with checks that name the place of a fault.
+// An object's values in order (list tokens stepped through element by element), read with checks
+// that name the place of a fault.
 struct ValueCursor {
     const DataObject& object;
     const TokenList& list;
-    std::vector<FlatValue> values;
-    size_t at = 0;
+    size_t run = 0;      // in object.data
+    uint32_t token = 0;  // in list.tokens
+    size_t element = 0;  // in the token, when it is a list
+    size_t consumed = 0; // values read so far
+    FlatValue last;
 
     ValueCursor(const DataObject& o, const TokenList& l) : object(o), list(l) {
-        values.reserve(object.valueCount);
-        for (const TokenRange& run : object.data)
-            for (uint32_t t = run.first; t < run.end; ++t)
-                append(list.tokens[t]);
+        if (!object.data.empty()) token = object.data[0].first;
+        skipemptylists();
     }
-    void append(const Token& token) {
-        if (token.kind == TokenKind::IntegerList || token.kind == TokenKind::FloatList) {
-            for (size_t i = 0, n = valuecount(list, token); i < n; ++i)
-                values.push_back({listvalue(list, token, i), {}, false, token.position});
-        } else if (isnumbertoken(token.kind)) {
-            values.push_back({token.number, {}, false, token.position});
-        } else if (token.kind == TokenKind::String) {
-            values.push_back({0, tokentext(list, token), true, token.position});
-        }
+    static bool islist(const Token& t) {
+        return t.kind == TokenKind::IntegerList || t.kind == TokenKind::FloatList;
     }
-    size_t remaining() const { return values.size() - at; }
+    bool atlastdatatoken() const {
+        return object.data.empty() ||
+               (run + 1 == object.data.size() && token + 1 >= object.data[run].end);
+    }
+    void nexttoken() {
+        element = 0;
+        if (++token == object.data[run].end && run + 1 < object.data.size())
+            token = object.data[++run].first;
+    }
+    // A list of no values holds nothing to stand on.
+    void skipemptylists() {
+        while (!atlastdatatoken() && islist(list.tokens[token]) &&
+               valuecount(list, list.tokens[token]) == 0)
+            nexttoken();
+    }
+    FlatValue current() const {
+        if (object.data.empty()) return {0, {}, false, object.position};
+        const Token& t = list.tokens[token];
+        if (islist(t))
+            return {element < valuecount(list, t) ? listvalue(list, t, element) : 0,
+                    {},
+                    false,
+                    t.position};
+        if (t.kind == TokenKind::String) return {0, tokentext(list, t), true, t.position};
+        return {isnumbertoken(t.kind) ? t.number : 0, {}, false, t.position};
+    }
+    void advance() {
+        ++consumed;
+        const Token& t = list.tokens[token];
+        if (islist(t) && ++element < valuecount(list, t)) return;
+        if (atlastdatatoken()) return;
+        nexttoken();
+        skipemptylists();
+    }
+    size_t remaining() const { return object.valueCount - consumed; }
     [[noreturn]] void fail(const std::string& what) const {
-        uint32_t position = at < values.size() ? values[at].position : object.position;
+        uint32_t position = remaining() > 0 ? current().position : object.position;
         throw XFileError(describeposition(list, position) + ": " + std::string(object.type) + ": " +
                          what);
     }
     const FlatValue& next(const char* what) {
-        if (at >= values.size()) fail(std::string("ends before its ") + what);
-        return values[at++];
+        if (remaining() == 0) fail(std::string("ends before its ") + what);
+        last = current();
+        advance();
+        return last;
     }
     double number(const char* what) {
         const FlatValue& v = next(what);
@@ -262,9 +294,13 @@ struct SceneBuilder {
         };
 
         // One vertex per (position, normal) pair.
-        std::map<std::pair<uint32_t, uint32_t>, uint32_t> vertexOf;
+        std::unordered_map<uint64_t, uint32_t> vertexOf;
+        vertexOf.reserve(positionCount + positionCount / 2);
+        for (auto* attribute : {&out.positions, &out.normals})
+            attribute->reserve(positionCount);
+        out.sourcePositions.reserve(positionCount);
         auto vertex = [&](uint32_t position, uint32_t normal) {
-            auto [at, added] = vertexOf.try_emplace({position, normal}, 0);
+            auto [at, added] = vertexOf.try_emplace(uint64_t(position) << 32 | normal, 0);
             if (!added) return at->second;
             at->second = uint32_t(out.positions.size());
             out.positions.push_back(positions[position]);
