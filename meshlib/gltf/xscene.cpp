@@ -275,6 +275,9 @@ struct SceneBuilder {
                 materials = materiallist(child, faces.size());
             } else if (typeis(child, "SkinWeights")) {
                 out.skin.push_back(skinweights(child, positionCount));
+            } else if (typeis(child, "MeshFaceWraps")) {
+                note("mesh \"" + std::string(object.name) +
+                     "\": its MeshFaceWraps (texture wrapping across seams) are left out");
             } else if (typeis(child, "DeclData") || typeis(child, "FVFData")) {
                 note("mesh \"" + std::string(object.name) + "\": its " + std::string(child.type) +
                      " vertex elements are left out");
@@ -414,7 +417,11 @@ struct SceneBuilder {
             return;
         }
         for (const DataObject& child : object.children)
-            if (typeis(child, "AnimationKey")) animationkey(child, track);
+            if (typeis(child, "AnimationKey"))
+                animationkey(child, track);
+            else if (typeis(child, "AnimationOptions"))
+                note("AnimationOptions (looping, spline keys) are left out: glTF animations have "
+                     "no place for them");
         set.tracks.push_back(std::move(track));
     }
 
