@@ -32,14 +32,13 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Microseconds one command takes, its output thrown away; "failed" (and its status) when it
-# fails, which the peer does on some files (it crashes on anim_test.x).
+# Microseconds one command takes, its output thrown away; "failed:STATUS" when it fails, which
+# the peer does on some files (it crashes on anim_test.x). A shell of its own runs and times the
+# command, so that a crash is reported there (to nowhere), not here.
 timed() {
-    local start end status=0
-    start=$(date +%s%N)
-    ("$@" >/dev/null 2>&1) 2>/dev/null || status=$?
-    end=$(date +%s%N)
-    if [ $status = 0 ]; then echo $(((end - start) / 1000)); else echo "failed:$status"; fi
+    bash -c 'start=$(date +%s%N); "$@" >/dev/null 2>&1; status=$?; end=$(date +%s%N)
+             if [ $status = 0 ]; then echo $(((end - start) / 1000)); else echo "failed:$status"; fi' \
+        _ "$@" 2>/dev/null
 }
 # The median in milliseconds, or the failure when any run failed.
 median() {

@@ -15,15 +15,6 @@ uint32_t word(const std::vector<uint8_t>& bytes, size_t at) {
     return value;
 }
 
-Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 out{};
-    for (size_t column = 0; column < 4; ++column)
-        for (size_t row = 0; row < 4; ++row)
-            for (size_t k = 0; k < 4; ++k)
-                out[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-    return out;
-}
-
 Vec3 transformpoint(const Mat4& m, const Vec3& p) {
     Vec3 out;
     for (size_t row = 0; row < 3; ++row)
@@ -145,6 +136,15 @@ std::vector<double> accessorvalues(const GlbFile& glb, int index) {
             out[i] = glb.binary[offset + i];
         }
     }
+    return out;
+}
+
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    Mat4 out{};
+    for (size_t column = 0; column < 4; ++column)
+        for (size_t row = 0; row < 4; ++row)
+            for (size_t k = 0; k < 4; ++k)
+                out[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
     return out;
 }
 

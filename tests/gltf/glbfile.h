@@ -25,6 +25,8 @@ using Vec3 = std::array<double, 3>;
 using Mat4 = std::array<double, 16>;
 
 Mat4 nodematrix(const nlohmann::json& node);
+// a * b: b's transform, then a's.
+Mat4 multiply(const Mat4& a, const Mat4& b);
 
 struct WorldCorner {
     Vec3 position, normal;

@@ -323,27 +323,16 @@ TEST(GltfFixture, SkinWeightsBecomeASkinWhoseBindPoseIsTheFramesPose) {
     std::vector<int> joints = skin["joints"];
     ASSERT_EQ(joints.size(), 2u); // Bone, and Root for the vertices no bone moves
     std::vector<double> inverseBinds = accessorvalues(c.glb, skin["inverseBindMatrices"]);
+    ASSERT_EQ(inverseBinds.size(), 16 * joints.size());
     Mat4 meshWorld = nodematrix(json["nodes"][size_t(root)]);
-    auto world = [&](int node) {
-        Mat4 local = nodematrix(json["nodes"][size_t(node)]);
-        if (node == root) return local;
-        Mat4 out{};
-        for (size_t column = 0; column < 4; ++column)
-            for (size_t row = 0; row < 4; ++row)
-                for (size_t k = 0; k < 4; ++k)
-                    out[column * 4 + row] += meshWorld[k * 4 + row] * local[column * 4 + k];
-        return out;
-    };
     for (size_t j = 0; j < joints.size(); ++j) {
         SCOPED_TRACE("joint " + std::to_string(j));
-        Mat4 jw = world(joints[j]);
-        std::vector<double> product(16, 0);
-        for (size_t column = 0; column < 4; ++column)
-            for (size_t row = 0; row < 4; ++row)
-                for (size_t k = 0; k < 4; ++k)
-                    product[column * 4 + row] +=
-                        jw[k * 4 + row] * inverseBinds[16 * j + column * 4 + k];
-        expectnear(product, std::vector<double>(meshWorld.begin(), meshWorld.end()));
+        Mat4 local = nodematrix(json["nodes"][size_t(joints[j])]);
+        Mat4 jointWorld = joints[j] == root ? local : multiply(meshWorld, local);
+        Mat4 inverseBind;
+        std::copy_n(inverseBinds.begin() + long(16 * j), 16, inverseBind.begin());
+        Mat4 product = multiply(jointWorld, inverseBind);
+        expectnear({product.begin(), product.end()}, {meshWorld.begin(), meshWorld.end()});
     }
     // The quad's top corners follow Bone, the bottom ones (one weighted by the missing frame)
     // follow Root.
