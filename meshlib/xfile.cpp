@@ -45,22 +45,27 @@ XHeader readxheader(ByteSpan bytes) {
     return header;
 }
 
-MeshBlocks readxfile(ByteSpan bytes) {
-    XHeader header = readxheader(bytes);
-    OwnedBytes inflated;
+XDocument readxdocument(ByteSpan bytes) {
+    XDocument document;
+    document.header = readxheader(bytes);
     ByteSpan body = bytes.subspan(xheaderSize);
-    if (header.compressed) {
-        inflated = inflatemszip(bytes);
-        body = inflated.span();
+    if (document.header.compressed) {
+        document.inflated = inflatemszip(bytes);
+        body = document.inflated.span();
     }
     // Tokens keep 32-bit offsets into the body.
     if (body.size() > UINT32_MAX) throw XFileError("file too large");
     // Positions in a compressed file count as if it were stored uncompressed; a text header has
     // no line break, so a text body starts on line 1.
-    TokenList tokens =
-        header.encoding == XEncoding::Text
+    document.tokens =
+        document.header.encoding == XEncoding::Text
             ? tokenizetext({reinterpret_cast<const char*>(body.data()), body.size()}, 1)
-            : tokenizebinary(body, header.floatBits, xheaderSize);
-    std::vector<DataObject> objects = parsedataobjects(tokens);
-    return buildmesh(objects, tokens);
+            : tokenizebinary(body, document.header.floatBits, xheaderSize);
+    document.objects = parsedataobjects(document.tokens);
+    return document;
+}
+
+MeshBlocks readxfile(ByteSpan bytes) {
+    XDocument document = readxdocument(bytes);
+    return buildmesh(document.objects, document.tokens);
 }

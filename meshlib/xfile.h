@@ -180,5 +180,17 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens);
 // Builds the one triangle list of every mesh in the file, frame transforms applied.
 MeshBlocks buildmesh(const std::vector<DataObject>& objects, const TokenList& tokens);
 
+// A file's data objects with the tokens they point into (the inflated body, when compressed, is
+// kept here; otherwise the tokens point into the caller's bytes, which must outlive this).
+struct XDocument {
+    XHeader header;
+    OwnedBytes inflated;
+    TokenList tokens;
+    std::vector<DataObject> objects;
+};
+
+// The reader's stages up to the data objects. Throws XFileError on any fault.
+XDocument readxdocument(ByteSpan bytes);
+
 // The whole reader over a file's bytes. Throws XFileError on any fault.
 MeshBlocks readxfile(ByteSpan bytes);

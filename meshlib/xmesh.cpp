@@ -1,13 +1,17 @@
 // xmesh: the mesh library's reader on the command line.
 //   xmesh info FILE...   per file: format, counts, bounding box and the time the read took
 //   xmesh obj FILE       the triangle list as Wavefront OBJ on standard output
+//   xmesh gltf FILE [-o OUT.glb] [--embed]   the scene as binary glTF
 #include "meshlib/filebytes.h"
+#include "meshlib/gltf/glbwriter.h"
 #include "meshlib/xfile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -16,6 +20,12 @@ const char* const usage =
     "usage: xmesh info FILE...   format, vertices, triangles, frames, meshes, bounding box and\n"
     "                            read time of each X file (refusals on standard error)\n"
     "       xmesh obj FILE       the file's triangle list as Wavefront OBJ on standard output\n"
+    "       xmesh gltf FILE [-o OUT.glb] [--embed]\n"
+    "                            the file's frames, meshes, materials, skins and animation\n"
+    "                            sets as one binary glTF 2.0 file (default: FILE with .glb);\n"
+    "                            textures are referenced by name, or put inside with --embed\n"
+    "                            when found beside FILE. What glTF cannot hold is named on\n"
+    "                            standard error, one line each, and the rest is written.\n"
     "       xmesh --help\n"
     "The OBJ is right-handed with counter-clockwise front faces, as viewers expect: z and the\n"
     "normals' z are negated, each triangle's last two corners swap places (the mirror alone\n"
@@ -29,7 +39,7 @@ struct ReadFile {
     double milliseconds = 0;
 };
 
-// Reads path whole, timing the read (mapping, header, inflate, tokens, objects, triangle list).
+// Reads path whole, timing the read (file, header, inflate, tokens, objects, triangle list).
 ReadFile readtimed(const char* path) {
     auto start = std::chrono::steady_clock::now();
     FileBytes file(path);
@@ -121,6 +131,44 @@ int obj(const char* path) {
     return 0;
 }
 
+struct GltfRequest {
+    std::string input, output;
+    bool embed = false;
+};
+
+// The file's scene as a .glb; the reader's triangle list is built first so that a file the
+// programs refuse is refused here too.
+int gltf(const GltfRequest& request) {
+    const char* path = request.input.c_str();
+    GlbFile glb;
+    try {
+        FileBytes file(path);
+        XDocument document = readxdocument(file.bytes());
+        buildmesh(document.objects, document.tokens);
+        GlbOptions options;
+        options.embedTextures = request.embed;
+        options.textureFolder = std::filesystem::path(request.input).parent_path().string();
+        if (options.textureFolder.empty()) options.textureFolder = ".";
+        Scene scene = buildscene(document);
+        for (const std::string& note : scene.notes)
+            refuse(path, note.c_str());
+        glb = writeglb(scene, options);
+    } catch (const std::exception& error) {
+        refuse(path, error.what());
+        return 1;
+    }
+    for (const std::string& note : glb.notes)
+        refuse(path, note.c_str());
+    std::ofstream out(request.output, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(glb.bytes.data()), std::streamsize(glb.bytes.size()));
+    out.close();
+    if (!out) {
+        refuse(request.output.c_str(), "cannot be written");
+        return 1;
+    }
+    return 0;
+}
+
 int info(int count, char** paths) {
     bool allRead = true;
     for (int i = 0; i < count; ++i)
@@ -131,6 +179,28 @@ int info(int count, char** paths) {
 int usageerror(const char* what) {
     std::fprintf(stderr, "xmesh: %s\n%s", what, usage);
     return 1;
+}
+
+int gltfcommand(int count, char** arguments) {
+    GltfRequest request;
+    for (int i = 0; i < count; ++i) {
+        std::string argument = arguments[i];
+        if (argument == "--embed") {
+            request.embed = true;
+        } else if (argument == "-o" && i + 1 < count) {
+            request.output = arguments[++i];
+        } else if (argument == "-o" || (argument.size() > 1 && argument[0] == '-')) {
+            return usageerror(("gltf: unknown or incomplete option \"" + argument + "\"").c_str());
+        } else if (request.input.empty()) {
+            request.input = argument;
+        } else {
+            return usageerror("gltf takes one file");
+        }
+    }
+    if (request.input.empty()) return usageerror("no file");
+    if (request.output.empty())
+        request.output = std::filesystem::path(request.input).replace_extension(".glb").string();
+    return gltf(request);
 }
 
 } // namespace
@@ -144,5 +214,6 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "info") return argc > 2 ? info(argc - 2, argv + 2) : usageerror("no file");
     if (command == "obj") return argc == 3 ? obj(argv[2]) : usageerror("obj takes one file");
+    if (command == "gltf") return gltfcommand(argc - 2, argv + 2);
     return usageerror(("unknown command \"" + command + "\"").c_str());
 }

@@ -5,8 +5,9 @@
 # file server, for example:
 #   cd build-web && python3 -m http.server 8000     (then open http://127.0.0.1:8000/)
 # Installs what it needs when run as root and something is missing (Debian's emscripten and
-# node-acorn; pako and playwright-core from the npm registry into build-web/npm; with
-# DEMO3D_WEB_BROWSER=1 also Debian's chromium, which the browser tests drive).
+# node-acorn; pako and playwright-core from the npm registry into build-web/npm, and what the
+# glTF export's tests take into build-web/gltf-npm; with DEMO3D_WEB_BROWSER=1 also Debian's
+# chromium, which the browser tests drive).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${DEMO3D_WEB_DIR:-$root/build-web}
@@ -28,6 +29,10 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 mkdir -p "$out/npm"
 cp "$root/platform/host/web/package.json" "$out/npm/package.json"
 (cd "$out/npm" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
+# The glTF export's tests: the Khronos validator, three.js and Playwright.
+mkdir -p "$out/gltf-npm"
+cp "$root/tests/gltf/package.json" "$out/gltf-npm/package.json"
+(cd "$out/gltf-npm" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
 
 # The data files are painted by the native generators.
 cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
