@@ -27,8 +27,8 @@ struct RunOptions {
     int stopAfterPictures = 0;    // send stopSignal once this many files are in the capture folder
     int stopSignal = 15;          // SIGTERM
     std::function<void()> atStop; // ... or, when set, call this instead (once)
-    std::vector<std::string> unset; // variables taken out of the program's environment
-    long fileSizeLimit = 0;         // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it (0 = none)
+    std::vector<std::string> unset;     // variables taken out of the program's environment
+    long fileSizeLimit = 0;             // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it (0 = none)
     bool fileSizeSignalIgnored = false; // ... and SIGXFSZ ignored, so writes past it fail
     // The program's file as it runs: at its path, or deleted (or replaced by another file)
     // after the run opened it and before it starts from that open file.
