@@ -2,7 +2,8 @@
 #   P/lib/demo3d/        the programs, the mesh library and the data files, side by side, since
 #                        every program reads its files from its own folder
 #   P/bin/demo3d-NAME    a relative symbolic link to the program (it still finds its folder)
-#   P/bin/xmesh          the mesh reader on the command line (self-contained: no folder of its own)
+#   P/bin/xmesh          a relative link to P/lib/demo3d/xmesh, the mesh reader on the command
+#                        line, which loads libbmppng.so from its folder for `gltf --embed`
 #   P/share/applications/demo3d-NAME.desktop, P/share/icons/hicolor/SxS/apps/demo3d-NAME.png
 #   P/share/man/man6/demo3d-NAME.6.gz, P/share/man/man1/xmesh.1.gz
 #   P/share/metainfo/ID.metainfo.xml   the collection, for software centres
@@ -33,7 +34,13 @@ install(TARGETS ${DEMO3D_PROGRAMS} RUNTIME DESTINATION ${DEMO3D_PROGRAM_DIR})
 install(TARGETS Matrix LIBRARY DESTINATION ${DEMO3D_PROGRAM_DIR} NAMELINK_SKIP)
 get_property(demo3d_data_files GLOBAL PROPERTY DEMO3D_DATA_FILES)
 install(FILES ${demo3d_data_files} DESTINATION ${DEMO3D_PROGRAM_DIR})
-install(TARGETS xmesh RUNTIME DESTINATION bin)
+# xmesh lives beside the converter it loads on demand; P/bin has a link to it, as each program
+# has a launcher.
+install(TARGETS xmesh RUNTIME DESTINATION ${DEMO3D_PROGRAM_DIR})
+install(TARGETS bmppng LIBRARY DESTINATION ${DEMO3D_PROGRAM_DIR} NAMELINK_SKIP)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launchers)
+file(CREATE_LINK ../${DEMO3D_PROGRAM_DIR}/xmesh ${CMAKE_BINARY_DIR}/launchers/xmesh SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/launchers/xmesh DESTINATION bin)
 install(FILES README.md LICENSE DESTINATION ${DEMO3D_DOC_DIR})
 # The README's pictures, at the same place relative to it.
 install(DIRECTORY docs/gallery DESTINATION ${DEMO3D_DOC_DIR}/docs)
@@ -141,7 +148,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/packagedepends.cmake)
 set(CPACK_DEMO3D_BUILD_DIR ${CMAKE_BINARY_DIR})
 set(CPACK_DEMO3D_BINARIES "")
-foreach(name IN LISTS DEMO3D_PROGRAMS ITEMS libMatrix.so xmesh)
+foreach(name IN LISTS DEMO3D_PROGRAMS ITEMS libMatrix.so xmesh libbmppng.so)
   list(APPEND CPACK_DEMO3D_BINARIES ${CMAKE_BINARY_DIR}/bin/${name})
 endforeach()
 include(CPack)

@@ -48,6 +48,8 @@ std::set<std::string> expectedfiles() {
                                    "share/doc/demo3d/copyright",
                                    "share/doc/demo3d/changelog.gz",
                                    "bin/xmesh",
+                                   "lib/demo3d/xmesh",
+                                   "lib/demo3d/libbmppng.so",
                                    "share/man/man1/xmesh.1.gz",
                                    kMetainfo};
     for (const std::string& name : kProgramFiles)
@@ -244,9 +246,11 @@ bool hastool(const std::string& tool) {
     return runcommand("command -v " + tool + " >/dev/null").status == 0;
 }
 
-// The ELF files of the installation: the programs, the mesh library and xmesh.
+// The ELF files of the installation: the programs, the mesh library, xmesh and its converter.
 std::vector<std::string> installedbinaries() {
-    std::vector<std::string> files = {installed("lib/demo3d/libMatrix.so"), installed("bin/xmesh")};
+    std::vector<std::string> files = {installed("lib/demo3d/libMatrix.so"),
+                                      installed("lib/demo3d/xmesh"),
+                                      installed("lib/demo3d/libbmppng.so")};
     for (const std::string& program : kPrograms)
         files.push_back(installed("lib/demo3d/" + program));
     return files;
@@ -281,6 +285,24 @@ TEST(InstallTree, XmeshReadsTheInstalledMesh) {
                                  shellquoted(installed("lib/demo3d/tiger.x")));
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_NE(info.output.find("tiger.x"), std::string::npos) << info.output;
+}
+
+// Through the link in bin, xmesh still finds the converter beside it: the tiger's bitmap goes
+// into the file as PNG, with no note that it could not.
+TEST(InstallTree, XmeshEmbedsTheInstalledTigersBitmap) {
+    const std::string xmesh = shellquoted(installed("bin/xmesh"));
+    const std::string tiger = shellquoted(installed("lib/demo3d/tiger.x"));
+    const std::string embedded = stage("tiger-embedded.glb"), referenced = stage("tiger.glb");
+    CommandRun embed =
+        runcommand(xmesh + " gltf " + tiger + " -o " + shellquoted(embedded) + " --embed");
+    EXPECT_EQ(embed.status, 0) << embed.output;
+    EXPECT_EQ(embed.output, "");
+    CommandRun refer = runcommand(xmesh + " gltf " + tiger + " -o " + shellquoted(referenced));
+    EXPECT_EQ(refer.status, 0) << refer.output;
+    ASSERT_TRUE(fs::exists(embedded) && fs::exists(referenced));
+    EXPECT_GT(fs::file_size(embedded), fs::file_size(referenced) + 1024);
+    fs::remove(embedded);
+    fs::remove(referenced);
 }
 
 TEST(InstallTree, EveryCommandHasAManPageThatTheLintersPass) {
