@@ -15,7 +15,7 @@ namespace {
 
 using Vec3 = std::array<double, 3>;
 // Row-major 4x4, points are row vectors: p' = p * M.
-using Transform = std::array<double, 16>;
+using Transform = FrameMatrix;
 
 constexpr Transform identitytransform = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr uint32_t noNormal = UINT32_MAX;
@@ -382,16 +382,6 @@ Transform readtransform(const DataObject& object, const TokenList& list) {
     return m;
 }
 
-// a then b: p * a * b.
-Transform compose(const Transform& a, const Transform& b) {
-    Transform result{};
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t j = 0; j < 4; ++j)
-            for (size_t k = 0; k < 4; ++k)
-                result[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
-    return result;
-}
-
 Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -577,6 +567,15 @@ void collectreferences(const DataObject& object, std::set<std::string_view>& nam
 }
 
 } // namespace
+
+FrameMatrix compose(const FrameMatrix& a, const FrameMatrix& b) {
+    FrameMatrix result{};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = 0; j < 4; ++j)
+            for (size_t k = 0; k < 4; ++k)
+                result[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+    return result;
+}
 
 MeshBlocks buildmesh(const std::vector<DataObject>& objects, const TokenList& list) {
     MeshBlocks out;

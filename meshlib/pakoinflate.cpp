@@ -45,12 +45,7 @@ std::string inflatechunks(std::span<const DeflateChunk> chunks, std::span<uint8_
                           size_t& failedChunk) {
     for (size_t i = 0; i < chunks.size(); ++i) {
         if (chunks[i].size == 0) continue;
-        ByteSpan dictionary;
-        if (i > 0) {
-            const DeflateChunk& previous = chunks[i - 1];
-            size_t length = std::min(previous.size, maxDeflateDictionary);
-            dictionary = ByteSpan(out.data() + previous.start + previous.size - length, length);
-        }
+        const ByteSpan dictionary = chunkdictionary(chunks, i, out);
         std::string fault = inflatechunk(chunks[i], dictionary, out.data());
         if (!fault.empty()) {
             failedChunk = i;

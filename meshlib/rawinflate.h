@@ -4,6 +4,7 @@
 
 #include "meshlib/xfile.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -15,6 +16,15 @@ struct DeflateChunk {
 
 // The longest dictionary deflate data can refer back into.
 constexpr size_t maxDeflateDictionary = 32768;
+
+// What chunk i may refer back into: the end of chunk i - 1's output in out (none for the first).
+inline ByteSpan chunkdictionary(std::span<const DeflateChunk> chunks, size_t i,
+                                std::span<const uint8_t> out) {
+    if (i == 0) return {};
+    const DeflateChunk& previous = chunks[i - 1];
+    size_t length = std::min(previous.size, maxDeflateDictionary);
+    return ByteSpan(out.data() + previous.start + previous.size - length, length);
+}
 
 // Inflates each chunk into out[start, start + size), which it must fill exactly; the chunks lie
 // one after the other in out, and chunk i may refer back into the last maxDeflateDictionary bytes

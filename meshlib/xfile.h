@@ -5,6 +5,7 @@
 #include "meshlib/ownedbytes.h"
 #include "platform/direct3d/d3dtypes.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <endian.h>
@@ -179,6 +180,12 @@ std::vector<DataObject> parsedataobjects(const TokenList& tokens);
 
 // Builds the one triangle list of every mesh in the file, frame transforms applied.
 MeshBlocks buildmesh(const std::vector<DataObject>& objects, const TokenList& tokens);
+
+// A frame matrix as X files store it: row-major, for row vectors.
+using FrameMatrix = std::array<double, 16>;
+
+// a then b: p * a * b.
+FrameMatrix compose(const FrameMatrix& a, const FrameMatrix& b);
 
 // A file's data objects with the tokens they point into (the inflated body, when compressed, is
 // kept here; otherwise the tokens point into the caller's bytes, which must outlive this).

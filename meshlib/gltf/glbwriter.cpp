@@ -220,16 +220,6 @@ Matrix4 rotationmatrix(const Vec4f& key) {
             1};
 }
 
-// a then b, row vectors: p * a * b.
-Matrix4 compose(const Matrix4& a, const Matrix4& b) {
-    Matrix4 out{};
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t j = 0; j < 4; ++j)
-            for (size_t k = 0; k < 4; ++k)
-                out[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
-    return out;
-}
-
 // The inverse by Gauss-Jordan elimination with partial pivoting; identity when m is singular.
 Matrix4 inverse(Matrix4 m) {
     Matrix4 out = identitymatrix;

@@ -15,7 +15,7 @@ using Vec2f = std::array<float, 2>;
 using Vec3f = std::array<float, 3>;
 using Vec4f = std::array<float, 4>;
 // Row-major 4x4 as the file writes it.
-using Matrix4 = std::array<double, 16>;
+using Matrix4 = FrameMatrix;
 
 constexpr Matrix4 identitymatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

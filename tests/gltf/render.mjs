@@ -9,9 +9,9 @@
 // tigerview's eye; mirrored, towards -z, away from this eye, which is three.js's positive turn.
 import {createServer} from "node:http";
 import {readFile, writeFile} from "node:fs/promises";
-import {execFileSync} from "node:child_process";
 import path from "node:path";
 import {createRequire} from "node:module";
+import {findchromium} from "../web/pageserver.mjs";
 
 const [npmDir, glbFile, outFile, width, height, turn] = process.argv.slice(2);
 const require = createRequire(path.join(path.resolve(npmDir), "package.json"));
@@ -71,15 +71,6 @@ const server = createServer(async (request, response) => {
 });
 await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
 
-function findchromium() {
-    if (process.env.DEMO3D_CHROMIUM) return process.env.DEMO3D_CHROMIUM;
-    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-        try {
-            return execFileSync("sh", ["-c", "command -v " + name]).toString().trim();
-        } catch {}
-    }
-    throw new Error("no chromium on PATH (or set DEMO3D_CHROMIUM)");
-}
 
 const browser = await chromium.launch({
     executablePath: findchromium(),

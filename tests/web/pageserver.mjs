@@ -40,7 +40,8 @@ export async function launchchromium(webDir, args) {
     });
 }
 
-function findchromium() {
+// The system's Chromium: DEMO3D_CHROMIUM, else the first of the usual names on PATH.
+export function findchromium() {
     if (process.env.DEMO3D_CHROMIUM) return process.env.DEMO3D_CHROMIUM;
     for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
         try {
