@@ -1,5 +1,7 @@
 // Tokens of the text format: names, quoted strings, numbers, <GUID>s and braces; separators are
-// skipped like blanks; "//" and "#" start comments that run to the end of the line.
+// skipped like blanks; "//" and "#" start comments that run to the end of the line. A token's
+// position is its byte offset in the text, which describeposition turns into its line only when
+// a message needs it: counting lines as the text is read would cost every blank a test.
 #include "meshlib/xfile.h"
 
 #include <array>
@@ -14,16 +16,17 @@ constexpr size_t maxGuidChars = 64;
 struct TextCursor {
     std::string_view text;
     size_t at = 0;
-    uint32_t line;
+    size_t tokenStart = 0; // where the token being read starts, for messages
     TokenList& out;
 
     bool done() const { return at >= text.size(); }
     char peek(size_t ahead = 0) const { return at + ahead < text.size() ? text[at + ahead] : '\0'; }
     [[noreturn]] void fail(const std::string& what) const {
-        throw XFileError("line " + std::to_string(line) + ": " + what);
+        throw XFileError(describeposition(out, uint32_t(tokenStart)) + ": " + what);
     }
     void emit(TokenKind kind, size_t start) {
-        out.tokens.push_back(texttoken(kind, line, {uint32_t(start), uint32_t(at - start)}));
+        out.tokens.push_back(
+            texttoken(kind, uint32_t(start), {uint32_t(start), uint32_t(at - start)}));
     }
 };
 
@@ -86,18 +89,13 @@ void readname(TextCursor& c, size_t start) {
 }
 
 void readstring(TextCursor& c) {
-    uint32_t openedOn = c.line;
+    uint32_t quote = uint32_t(c.at);
     size_t start = ++c.at;
-    while (!c.done() && c.peek() != '"') {
-        if (c.peek() == '\n') ++c.line;
+    while (!c.done() && c.peek() != '"')
         c.at += c.peek() == '\\' ? 2 : 1;
-    }
-    if (c.done()) {
-        c.line = openedOn;
-        c.fail("string not closed");
-    }
+    if (c.done()) c.fail("string not closed");
     c.out.tokens.push_back(
-        texttoken(TokenKind::String, openedOn, {uint32_t(start), uint32_t(c.at - start)}));
+        texttoken(TokenKind::String, quote, {uint32_t(start), uint32_t(c.at - start)}));
     ++c.at;
 }
 
@@ -238,8 +236,8 @@ constexpr int maxExactPower = 22;
         return false;
     int power = exponent - int(afterPoint);
     if (power < -maxExactPower || power > maxExactPower) return false;
-    c.out.tokens.push_back(
-        numbertoken(TokenKind::Float, c.line, exactdecimal(digits, power) * signfactors[negative]));
+    c.out.tokens.push_back(numbertoken(TokenKind::Float, uint32_t(c.at),
+                                       exactdecimal(digits, power) * signfactors[negative]));
     c.at = size_t(p - c.text.data());
     return true;
 }
@@ -273,7 +271,7 @@ constexpr int maxExactPower = 22;
                readexponentdecimal(c, p, digits, afterPoint, negative);
     double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
     c.out.tokens.push_back(
-        numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
+        numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, uint32_t(c.at), value));
     c.at = size_t(p - begin);
     return true;
 }
@@ -303,8 +301,8 @@ void readnumber(TextCursor& c) {
         static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
         readnameafterdigits(c, start, isFloat))
         return;
-    c.out.tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line,
-                                       decimalvalue(c, start, d)));
+    c.out.tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer,
+                                       uint32_t(start), decimalvalue(c, start, d)));
 }
 
 void readpunctuation(TextCursor& c) {
@@ -351,17 +349,13 @@ void readtoken(TextCursor& c) {
     }
 }
 
-// Skips to the next token, counting the line breaks on the way (without a branch for each).
+// Skips to the next token.
 void skipbetweentokens(TextCursor& c) {
     const char* begin = c.text.data();
     const char* end = begin + c.text.size();
     const char* p = begin + c.at;
-    uint32_t line = c.line;
-    while (p < end && skippedbytes[static_cast<unsigned char>(*p)]) {
-        line += *p == '\n';
+    while (p < end && skippedbytes[static_cast<unsigned char>(*p)])
         ++p;
-    }
-    c.line = line;
     c.at = size_t(p - begin);
 }
 
@@ -412,12 +406,14 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TokenList list;
     list.base = body.data();
     list.positionsAreLines = true;
+    list.firstLine = firstLine;
     // Real files hold about one token in every six to eight bytes.
     list.tokens.reserve(body.size() / 6 + 16);
-    TextCursor c{body, 0, firstLine, list};
+    TextCursor c{body, 0, 0, list};
     for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
         char first = body[c.at];
         size_t start = c.at;
+        c.tokenStart = start;
         bool mayName = isdigit(first) && digitsmayname(list);
         if ((isdigit(first) || first == '-') && readplaindecimal(c)) {
             if (mayName) namedigits(c, start);
