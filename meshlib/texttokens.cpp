@@ -226,30 +226,30 @@ constexpr int maxExactPower = 22;
 
 // The rest of a plain decimal whose digits (count of them at most maxExactDigits) run on at p:
 // only a short exponent may follow, then the number's end. Off the path of the numbers without
-// one, which are nearly all. Returns false, having read nothing, for anything else.
-[[gnu::noinline]] bool readexponentdecimal(TextCursor& c, const char* p, uint64_t digits,
-                                           size_t afterPoint, bool negative) {
-    const char* end = c.text.data() + c.text.size();
+// one, which are nearly all. Returns where the number ends, or null, having read nothing, for
+// anything else.
+[[gnu::noinline]] const char* readexponentdecimal(const char* p, const char* end, uint32_t position,
+                                                  std::vector<Token>& tokens, uint64_t digits,
+                                                  size_t afterPoint, bool negative) {
     int exponent = 0;
     if (!readshortexponent(p, end, exponent) ||
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-        return false;
+        return nullptr;
     int power = exponent - int(afterPoint);
-    if (power < -maxExactPower || power > maxExactPower) return false;
-    c.out.tokens.push_back(numbertoken(TokenKind::Float, uint32_t(c.at),
-                                       exactdecimal(digits, power) * signfactors[negative]));
-    c.at = size_t(p - c.text.data());
-    return true;
+    if (power < -maxExactPower || power > maxExactPower) return nullptr;
+    tokens.push_back(numbertoken(TokenKind::Float, position,
+                                 exactdecimal(digits, power) * signfactors[negative]));
+    return p;
 }
 
 // The number nearly every mesh file is made of: [-]digits[.digits][e[-]ddd], 15 digits at most,
-// ending at a separator, a blank or the end. Read in one pass with a pointer; returns false,
-// having read nothing, for anything else, which readnumber then takes.
+// ending at a separator, a blank or the end, from start (a digit or '-', position bytes into the
+// text) on. Read in one pass with a pointer; returns where it ends, or null, having read nothing,
+// for anything else, which readnumber then takes.
 // Inlined in the tokenizer's loop, as it runs for nearly every token of a mesh.
-[[gnu::always_inline]] inline bool readplaindecimal(TextCursor& c) {
-    const char* begin = c.text.data();
-    const char* end = begin + c.text.size();
-    const char* start = begin + c.at;
+[[gnu::always_inline]] inline const char* readplaindecimal(const char* start, const char* end,
+                                                           uint32_t position,
+                                                           std::vector<Token>& tokens) {
     bool negative = *start == '-';
     const char* p = start + negative;
     uint64_t digits = 0;
@@ -267,13 +267,12 @@ constexpr int maxExactPower = 22;
     }
     if (count == 0 || count > maxExactDigits ||
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-        return count > 0 && count <= maxExactDigits &&
-               readexponentdecimal(c, p, digits, afterPoint, negative);
+        return count > 0 && count <= maxExactDigits
+                   ? readexponentdecimal(p, end, position, tokens, digits, afterPoint, negative)
+                   : nullptr;
     double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
-    c.out.tokens.push_back(
-        numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, uint32_t(c.at), value));
-    c.at = size_t(p - begin);
-    return true;
+    tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, position, value));
+    return p;
 }
 
 void readnumber(TextCursor& c) {
@@ -349,14 +348,11 @@ void readtoken(TextCursor& c) {
     }
 }
 
-// Skips to the next token.
-void skipbetweentokens(TextCursor& c) {
-    const char* begin = c.text.data();
-    const char* end = begin + c.text.size();
-    const char* p = begin + c.at;
+// The first byte from p on that is no blank or separator (end if none).
+inline const char* skipbetweentokens(const char* p, const char* end) {
     while (p < end && skippedbytes[static_cast<unsigned char>(*p)])
         ++p;
-    c.at = size_t(p - begin);
+    return p;
 }
 
 bool isblank(char c) {
@@ -410,19 +406,32 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     // Real files hold about one token in every six to eight bytes.
     list.tokens.reserve(body.size() / 6 + 16);
     TextCursor c{body, 0, 0, list};
-    for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
-        char first = body[c.at];
-        size_t start = c.at;
-        c.tokenStart = start;
+    // The position stays in a local while numbers are read; the cursor is brought up to it only
+    // for the other tokens, whose readers take it.
+    const char* begin = body.data();
+    const char* end = begin + body.size();
+    for (const char* p = skipbetweentokens(begin, end); p < end; p = skipbetweentokens(p, end)) {
+        char first = *p;
+        size_t start = size_t(p - begin);
         bool mayName = isdigit(first) && digitsmayname(list);
-        if ((isdigit(first) || first == '-') && readplaindecimal(c)) {
-            if (mayName) namedigits(c, start);
+        const char* after = isdigit(first) || first == '-'
+                                ? readplaindecimal(p, end, uint32_t(start), list.tokens)
+                                : nullptr;
+        if (after && !mayName) {
+            p = after;
+            continue;
+        }
+        c.at = after ? size_t(after - begin) : start;
+        c.tokenStart = start;
+        if (after) {
+            namedigits(c, start);
         } else if (startsnumber(c)) {
             readnumber(c);
             if (mayName) namedigits(c, start);
         } else {
             readtoken(c);
         }
+        p = begin + c.at;
     }
     return list;
 }
