@@ -1,5 +1,7 @@
 // Tokens of the text format: names, quoted strings, numbers, <GUID>s and braces; separators are
-// skipped like blanks; "//" and "#" start comments that run to the end of the line.
+// skipped like blanks; "//" and "#" start comments that run to the end of the line. A token's
+// position is its byte offset in the text, which describeposition turns into its line only when
+// a message needs it: counting lines as the text is read would cost every blank a test.
 #include "meshlib/xfile.h"
 
 #include <array>
@@ -14,16 +16,17 @@ constexpr size_t maxGuidChars = 64;
 struct TextCursor {
     std::string_view text;
     size_t at = 0;
-    uint32_t line;
+    size_t tokenStart = 0; // where the token being read starts, for messages
     TokenList& out;
 
     bool done() const { return at >= text.size(); }
     char peek(size_t ahead = 0) const { return at + ahead < text.size() ? text[at + ahead] : '\0'; }
     [[noreturn]] void fail(const std::string& what) const {
-        throw XFileError("line " + std::to_string(line) + ": " + what);
+        throw XFileError(describeposition(out, uint32_t(tokenStart)) + ": " + what);
     }
     void emit(TokenKind kind, size_t start) {
-        out.tokens.push_back(texttoken(kind, line, {uint32_t(start), uint32_t(at - start)}));
+        out.tokens.push_back(
+            texttoken(kind, uint32_t(start), {uint32_t(start), uint32_t(at - start)}));
     }
 };
 
@@ -86,18 +89,13 @@ void readname(TextCursor& c, size_t start) {
 }
 
 void readstring(TextCursor& c) {
-    uint32_t openedOn = c.line;
+    uint32_t quote = uint32_t(c.at);
     size_t start = ++c.at;
-    while (!c.done() && c.peek() != '"') {
-        if (c.peek() == '\n') ++c.line;
+    while (!c.done() && c.peek() != '"')
         c.at += c.peek() == '\\' ? 2 : 1;
-    }
-    if (c.done()) {
-        c.line = openedOn;
-        c.fail("string not closed");
-    }
+    if (c.done()) c.fail("string not closed");
     c.out.tokens.push_back(
-        texttoken(TokenKind::String, openedOn, {uint32_t(start), uint32_t(c.at - start)}));
+        texttoken(TokenKind::String, quote, {uint32_t(start), uint32_t(c.at - start)}));
     ++c.at;
 }
 
@@ -228,30 +226,30 @@ constexpr int maxExactPower = 22;
 
 // The rest of a plain decimal whose digits (count of them at most maxExactDigits) run on at p:
 // only a short exponent may follow, then the number's end. Off the path of the numbers without
-// one, which are nearly all. Returns false, having read nothing, for anything else.
-[[gnu::noinline]] bool readexponentdecimal(TextCursor& c, const char* p, uint64_t digits,
-                                           size_t afterPoint, bool negative) {
-    const char* end = c.text.data() + c.text.size();
+// one, which are nearly all. Returns where the number ends, or null, having read nothing, for
+// anything else.
+[[gnu::noinline]] const char* readexponentdecimal(const char* p, const char* end, uint32_t position,
+                                                  std::vector<Token>& tokens, uint64_t digits,
+                                                  size_t afterPoint, bool negative) {
     int exponent = 0;
     if (!readshortexponent(p, end, exponent) ||
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-        return false;
+        return nullptr;
     int power = exponent - int(afterPoint);
-    if (power < -maxExactPower || power > maxExactPower) return false;
-    c.out.tokens.push_back(
-        numbertoken(TokenKind::Float, c.line, exactdecimal(digits, power) * signfactors[negative]));
-    c.at = size_t(p - c.text.data());
-    return true;
+    if (power < -maxExactPower || power > maxExactPower) return nullptr;
+    tokens.push_back(numbertoken(TokenKind::Float, position,
+                                 exactdecimal(digits, power) * signfactors[negative]));
+    return p;
 }
 
 // The number nearly every mesh file is made of: [-]digits[.digits][e[-]ddd], 15 digits at most,
-// ending at a separator, a blank or the end. Read in one pass with a pointer; returns false,
-// having read nothing, for anything else, which readnumber then takes.
+// ending at a separator, a blank or the end, from start (a digit or '-', position bytes into the
+// text) on. Read in one pass with a pointer; returns where it ends, or null, having read nothing,
+// for anything else, which readnumber then takes.
 // Inlined in the tokenizer's loop, as it runs for nearly every token of a mesh.
-[[gnu::always_inline]] inline bool readplaindecimal(TextCursor& c) {
-    const char* begin = c.text.data();
-    const char* end = begin + c.text.size();
-    const char* start = begin + c.at;
+[[gnu::always_inline]] inline const char* readplaindecimal(const char* start, const char* end,
+                                                           uint32_t position,
+                                                           std::vector<Token>& tokens) {
     bool negative = *start == '-';
     const char* p = start + negative;
     uint64_t digits = 0;
@@ -269,13 +267,12 @@ constexpr int maxExactPower = 22;
     }
     if (count == 0 || count > maxExactDigits ||
         (p < end && !skippedbytes[static_cast<unsigned char>(*p)]))
-        return count > 0 && count <= maxExactDigits &&
-               readexponentdecimal(c, p, digits, afterPoint, negative);
+        return count > 0 && count <= maxExactDigits
+                   ? readexponentdecimal(p, end, position, tokens, digits, afterPoint, negative)
+                   : nullptr;
     double value = double(digits) / exactpowersoften[afterPoint] * signfactors[negative];
-    c.out.tokens.push_back(
-        numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line, value));
-    c.at = size_t(p - begin);
-    return true;
+    tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, position, value));
+    return p;
 }
 
 void readnumber(TextCursor& c) {
@@ -303,8 +300,8 @@ void readnumber(TextCursor& c) {
         static_cast<unsigned char>(after) > ' ' && !isdelimiter(after) &&
         readnameafterdigits(c, start, isFloat))
         return;
-    c.out.tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer, c.line,
-                                       decimalvalue(c, start, d)));
+    c.out.tokens.push_back(numbertoken(isFloat ? TokenKind::Float : TokenKind::Integer,
+                                       uint32_t(start), decimalvalue(c, start, d)));
 }
 
 void readpunctuation(TextCursor& c) {
@@ -351,18 +348,11 @@ void readtoken(TextCursor& c) {
     }
 }
 
-// Skips to the next token, counting the line breaks on the way (without a branch for each).
-void skipbetweentokens(TextCursor& c) {
-    const char* begin = c.text.data();
-    const char* end = begin + c.text.size();
-    const char* p = begin + c.at;
-    uint32_t line = c.line;
-    while (p < end && skippedbytes[static_cast<unsigned char>(*p)]) {
-        line += *p == '\n';
+// The first byte from p on that is no blank or separator (end if none).
+inline const char* skipbetweentokens(const char* p, const char* end) {
+    while (p < end && skippedbytes[static_cast<unsigned char>(*p)])
         ++p;
-    }
-    c.line = line;
-    c.at = size_t(p - begin);
+    return p;
 }
 
 bool isblank(char c) {
@@ -412,21 +402,36 @@ TokenList tokenizetext(std::string_view body, uint32_t firstLine) {
     TokenList list;
     list.base = body.data();
     list.positionsAreLines = true;
+    list.firstLine = firstLine;
     // Real files hold about one token in every six to eight bytes.
     list.tokens.reserve(body.size() / 6 + 16);
-    TextCursor c{body, 0, firstLine, list};
-    for (skipbetweentokens(c); !c.done(); skipbetweentokens(c)) {
-        char first = body[c.at];
-        size_t start = c.at;
+    TextCursor c{body, 0, 0, list};
+    // The position stays in a local while numbers are read; the cursor is brought up to it only
+    // for the other tokens, whose readers take it.
+    const char* begin = body.data();
+    const char* end = begin + body.size();
+    for (const char* p = skipbetweentokens(begin, end); p < end; p = skipbetweentokens(p, end)) {
+        char first = *p;
+        size_t start = size_t(p - begin);
         bool mayName = isdigit(first) && digitsmayname(list);
-        if ((isdigit(first) || first == '-') && readplaindecimal(c)) {
-            if (mayName) namedigits(c, start);
+        const char* after = isdigit(first) || first == '-'
+                                ? readplaindecimal(p, end, uint32_t(start), list.tokens)
+                                : nullptr;
+        if (after && !mayName) {
+            p = after;
+            continue;
+        }
+        c.at = after ? size_t(after - begin) : start;
+        c.tokenStart = start;
+        if (after) {
+            namedigits(c, start);
         } else if (startsnumber(c)) {
             readnumber(c);
             if (mayName) namedigits(c, start);
         } else {
             readtoken(c);
         }
+        p = begin + c.at;
     }
     return list;
 }

@@ -1,6 +1,7 @@
 // The reader's pipeline: header, optional inflate, tokens, data objects, triangle list.
 #include "meshlib/xfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,7 +13,9 @@ bool headerfield(ByteSpan bytes, size_t at, const char* text) {
 } // namespace
 
 std::string describeposition(const TokenList& list, uint32_t position) {
-    return (list.positionsAreLines ? "line " : "byte ") + std::to_string(position);
+    if (!list.positionsAreLines) return "byte " + std::to_string(position);
+    auto breaks = std::count(list.base, list.base + position, '\n');
+    return "line " + std::to_string(list.firstLine + uint64_t(breaks));
 }
 
 XHeader readxheader(ByteSpan bytes) {

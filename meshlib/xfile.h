@@ -80,7 +80,10 @@ inline Token texttoken(TokenKind kind, uint32_t position, TextSpan span) {
 struct TokenList {
     std::vector<Token> tokens;
     const char* base = nullptr; // the decoded buffer that spans count from
+    // Text tokens hold their byte offset in base, described as the line it lies on (counted from
+    // firstLine); binary ones their byte in the file.
     bool positionsAreLines = true;
+    uint32_t firstLine = 1;
     int floatBits = 32; // of FloatList values
 };
 

@@ -516,6 +516,16 @@ std::vector<BadCase> badcases() {
         {"no_mesh", "xof 0303txt 0032\nHeader { 1; 0; 1; }\n", "no mesh"},
         {"brace_before_any_object", "xof 0303txt 0032\n}\n" + unitQuad.substr(17),
          "line 2: unexpected '}' at the top level"},
+        // Lines are counted past comments and strings that span lines, and a string left open
+        // is named by the line of its quote.
+        {"line_after_a_comment_and_a_string",
+         "xof 0303txt 0032\n// note\nNote { \"two\nlines\"; }\nMesh {\n3;\n"
+         "0;0;0;, 1;0;0;, 1;1;0;;\n1;\n3;0,1,40;;\n}\n",
+         "line 9: face index 40 beyond 3 vertices"},
+        {"string_left_open", "xof 0303txt 0032\nMesh {\n# x\n\"open\n\n",
+         "line 4: string not closed"},
+        {"malformed_number_on_its_line", "xof 0303txt 0032\n\nMesh { 3; 0;0;0;,\n 1.5x;0;0;, }\n",
+         "line 4: malformed number \"1.5x\""},
         {"letter_after_a_point", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1.5x;0;0;, 1;1;0;; }\n",
          "malformed number \"1.5x\""},
         {"letter_after_a_sign", "xof 0303txt 0032\nMesh { 3; 0;0;0;, -1e;0;0;, 1;1;0;; }\n",
