@@ -40,6 +40,8 @@ struct Window {
     bool onSurface = false;
     std::vector<uint32_t> picture;
     surfacescale::ScaleMap map;
+    // The surface whose borders around map's target are painted black already.
+    const SDL_Surface* borderedSurface = nullptr;
 };
 
 constexpr const char* windowDataKey = "demo3d.window";
@@ -429,27 +431,37 @@ bool holdsxrgb(const SDL_Surface* surface) {
 }
 
 // The last picture into the window's surface: no texture, no general blitter. A surface of
-// another format (a server of another depth) gets it converted from an XRGB copy.
-void drawonsurface(Window* w) {
+// another format (a server of another depth) gets it converted from an XRGB copy. The borders
+// are painted and sent only when the surface or the picture's place is new, or whole (the
+// window system may have lost what the window showed).
+void drawonsurface(Window* w, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(w->window);
     if (!surface) return;
     if (!surfacescale::fits(w->map, w->textureWidth, w->textureHeight, surface->w, surface->h,
-                            w->scaled))
+                            w->scaled)) {
         w->map = surfacescale::makemap(w->textureWidth, w->textureHeight, surface->w, surface->h,
                                        w->scaled);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (holdsxrgb(surface)) {
-        surfacescale::drawpicture(w->map, w->picture.data(), w->textureWidth,
-                                  static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-    } else {
-        std::vector<uint32_t> xrgb(size_t(surface->w) * size_t(surface->h));
-        surfacescale::drawpicture(w->map, w->picture.data(), w->textureWidth, xrgb.data(),
-                                  surface->w);
-        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, xrgb.data(),
-                          surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
+        w->borderedSurface = nullptr;
     }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const bool direct = holdsxrgb(surface);
+    const bool bordered = direct && w->borderedSurface == surface;
+    std::vector<uint32_t> converted(direct ? 0 : size_t(surface->w) * size_t(surface->h));
+    uint32_t* xrgb = direct ? static_cast<uint32_t*>(surface->pixels) : converted.data();
+    const int pitch = direct ? surface->pitch / 4 : surface->w;
+    if (!bordered) surfacescale::paintborders(w->map, xrgb, pitch);
+    surfacescale::drawpicture(w->map, w->picture.data(), w->textureWidth, xrgb, pitch);
+    if (!direct)
+        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, xrgb, surface->w * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(w->window);
+    w->borderedSurface = direct ? surface : nullptr;
+    const surfacescale::Rect& t = w->map.target;
+    const SDL_Rect picture{t.x, t.y, t.w, t.h};
+    if (whole || !bordered || t.w <= 0 || t.h <= 0)
+        SDL_UpdateWindowSurface(w->window);
+    else
+        SDL_UpdateWindowSurfaceRects(w->window, &picture, 1);
 }
 
 // Shows the last picture again: the window system may have cleared the window since (a
@@ -457,7 +469,7 @@ void drawonsurface(Window* w) {
 // and waits would otherwise be left with a black window.
 void draw(Window* w) {
     if (!w->hasPicture || w->gone) return;
-    if (w->onSurface) return drawonsurface(w);
+    if (w->onSurface) return drawonsurface(w, true);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
     SDL_Rect target{0, 0, w->textureWidth, w->textureHeight};
@@ -499,7 +511,7 @@ void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchIn
         w->textureHeight = height;
         w->hasPicture = true;
         w->scaled = scaled;
-        return drawonsurface(w);
+        return drawonsurface(w, false);
     }
     if (!w->renderer || !preparetexture(w, width, height)) return;
     SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);

@@ -129,14 +129,18 @@ ScaleMap makemap(int pictureWidth, int pictureHeight, int outputWidth, int outpu
     return map;
 }
 
-void drawpicture(const ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
-                 int outputPitch) {
+void paintborders(const ScaleMap& map, uint32_t* output, int outputPitch) {
     const Rect& t = map.target;
     const int right = t.x + t.w, bottom = t.y + t.h;
     paintblack(output, outputPitch, 0, 0, map.outputWidth, t.y);
     paintblack(output, outputPitch, 0, bottom, map.outputWidth, map.outputHeight - bottom);
     paintblack(output, outputPitch, 0, t.y, t.x, t.h);
     paintblack(output, outputPitch, right, t.y, map.outputWidth - right, t.h);
+}
+
+void drawpicture(const ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
+                 int outputPitch) {
+    const Rect& t = map.target;
     // Each picture row is scaled once into a row that stays in the cache, then copied to every
     // output row that shows it; shown 1:1, the picture's rows are copied as they are.
     std::vector<uint32_t> scaledRow(map.scaled ? size_t(t.w) : 0);

@@ -33,8 +33,11 @@ bool fits(const ScaleMap& map, int pictureWidth, int pictureHeight, int outputWi
 ScaleMap makemap(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight,
                  bool scaled);
 
-// Draws the picture (XRGB, rows pitch pixels apart) into the output (XRGB, rows outputPitch
-// pixels apart) through map, and paints the rest of the output black.
+// Paints the output black around map's target rectangle (rows outputPitch pixels apart).
+void paintborders(const ScaleMap& map, uint32_t* output, int outputPitch);
+
+// Draws the picture (XRGB, rows pitch pixels apart) through map into its target rectangle of the
+// output (XRGB, rows outputPitch pixels apart).
 void drawpicture(const ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
                  int outputPitch);
 

@@ -12,6 +12,7 @@ namespace {
 
 using host::surfacescale::drawpicture;
 using host::surfacescale::makemap;
+using host::surfacescale::paintborders;
 
 // A picture in which neighbouring pixels all differ, so a pixel taken from a neighbour shows.
 std::vector<uint32_t> noisypicture(int width, int height, int pitch) {
@@ -82,8 +83,9 @@ TEST(SurfaceScale, DrawsWhatTheSoftwareRendererDraws) {
         const int outputPitch = c.outputWidth + 5;
         // Whatever the window showed before must not show through.
         std::vector<uint32_t> output(size_t(outputPitch) * size_t(c.outputHeight), 0x00A0B0C0);
-        drawpicture(makemap(c.width, c.height, c.outputWidth, c.outputHeight, c.scaled),
-                    picture.data(), pitch, output.data(), outputPitch);
+        const auto map = makemap(c.width, c.height, c.outputWidth, c.outputHeight, c.scaled);
+        paintborders(map, output.data(), outputPitch);
+        drawpicture(map, picture.data(), pitch, output.data(), outputPitch);
         int wrong = 0, firstX = -1, firstY = -1;
         for (int y = 0; y < c.outputHeight; ++y)
             for (int x = 0; x < c.outputWidth; ++x)
