@@ -2,10 +2,16 @@
 // renderer draws for the same present: black around the picture, the picture stretched to the
 // rectangle that fits it (or 1:1 at the corner, clipped), every pixel taken from the same place.
 #include "platform/host/surfacescale.h"
+#include "screengrab.h"
+#include "tests/host/noisypicture.h"
+#include "xserver.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -13,16 +19,6 @@ namespace {
 using host::surfacescale::drawpicture;
 using host::surfacescale::makemap;
 using host::surfacescale::paintborders;
-
-// A picture in which neighbouring pixels all differ, so a pixel taken from a neighbour shows.
-std::vector<uint32_t> noisypicture(int width, int height, int pitch) {
-    std::vector<uint32_t> pixels(size_t(pitch) * size_t(height), 0xFFFFFFFF);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[size_t(y) * size_t(pitch) + size_t(x)] =
-                (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) & 0xFFFFFF;
-    return pixels;
-}
 
 // What SDL's software renderer shows: the output cleared black, the picture copied to the
 // rectangle that fits it, or 1:1 at the top-left corner.
@@ -95,6 +91,41 @@ TEST(SurfaceScale, DrawsWhatTheSoftwareRendererDraws) {
                 }
         EXPECT_EQ(wrong, 0) << "first at (" << firstX << ", " << firstY << ")";
     }
+}
+
+// On a real X server without a GPU, a full-screen program's 800 x 600 picture fills the
+// 1280 x 1024 screen exactly as SDL's software renderer would draw it, borders included, from
+// the first present to the ones that send the picture's rectangle alone.
+TEST(SurfaceScale, ScreenShowsTheScaledPicture) {
+    std::string error;
+    XServer server = startxserver(1280, 1024, error);
+    ASSERT_GT(server.pid, 0) << error;
+    const std::string errors =
+        (std::filesystem::temp_directory_path() / "demo3d-present-check.stderr").string();
+    const pid_t child = launch(server, std::string(DEMO3D_BIN_DIR) + "/host_present_check",
+                               {{"DEMO3D_VSYNC", "0"}}, errors);
+    const std::string window = waitforwindow(server, child, 20);
+    ScreenReader* reader = openscreenreader(server.display);
+    const std::vector<uint32_t> expected =
+        rendererpicture(noisypicture(800, 600, 800), 800, 600, 800, 1280, 1024, true);
+    int wrong = -1;
+    // The window takes the screen some time after it appears: look until it shows the picture.
+    for (int look = 0; look < 100 && wrong != 0 && reader && !window.empty(); ++look) {
+        const Picture shown = grabwindow(reader, window);
+        if (shown.width == 1280 && shown.height == 1024) {
+            wrong = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                wrong += shown.rgb[i] != expected[i];
+        }
+        if (wrong) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (reader) closescreenreader(reader);
+    kill(child, SIGTERM);
+    const Exit exit = waitexit(child, 20);
+    stopxserver(server);
+    EXPECT_EQ(exit.status, 0) << readtext(errors);
+    EXPECT_FALSE(window.empty()) << readtext(errors);
+    EXPECT_EQ(wrong, 0) << "pixels unlike the software renderer's (-1: never full-screen)";
 }
 
 } // namespace
