@@ -1,6 +1,7 @@
 #include "platform/host/display.h"
 
 #include "platform/host/keys.h"
+#include "platform/host/surfacescale.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -34,6 +35,13 @@ struct Window {
     int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0; // before full-screen
     bool hasPicture = false; // the texture holds the last picture presented
     bool scaled = false;     // ... and it is shown scaled to fit
+    // Without a GPU on X11, pictures go straight into the window's surface (a shared X image)
+    // instead of through a renderer; the last one is kept for redrawing.
+    bool onSurface = false;
+    std::vector<uint32_t> picture;
+    surfacescale::ScaleMap map;
+    // The surface whose borders around map's target are painted black already.
+    const SDL_Surface* borderedSurface = nullptr;
 };
 
 constexpr const char* windowDataKey = "demo3d.window";
@@ -225,9 +233,9 @@ bool drawsoncpu(SDL_Renderer* renderer) {
 }
 
 // The window's renderer: the system's accelerated one when it draws on a GPU (waiting for the
-// refresh when asked), else, on X11, SDL's software renderer presenting through a plain X image
-// (Wayland has no such image: there the accelerated one stays). The software renderer claims
-// vertical sync without waiting for anything, so the pacer's timer paces it.
+// refresh when asked), else, on X11, none: pictures are drawn into the window's surface, a plain
+// X image, as SDL's software renderer would draw them (Wayland has no such image: there the
+// accelerated one stays). Nothing then waits for the refresh, so the pacer's timer paces it.
 void createrenderer(Window& w) {
     if (!connection.cpuGl) {
         const Uint32 vsync = connection.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -243,9 +251,9 @@ void createrenderer(Window& w) {
         if (w.renderer) SDL_DestroyRenderer(w.renderer);
         connection.cpuGl = true;
     }
-    // Without this SDL backs the software renderer's window surface with a GL texture again.
+    // Without this SDL backs the window surface with a GL texture again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    w.onSurface = true;
 }
 
 void findxwindow(Window& w) {
@@ -415,16 +423,45 @@ bool preparetexture(Window* w, int width, int height) {
     return w->texture != nullptr;
 }
 
-// The largest rectangle of the picture's aspect centred in the output.
-SDL_Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
-    SDL_Rect r{0, 0, outputWidth, outputHeight};
-    if (static_cast<long long>(outputWidth) * height > static_cast<long long>(outputHeight) * width)
-        r.w = static_cast<int>(static_cast<long long>(outputHeight) * width / height);
+// Whether a surface's pixels are XRGB words, as the pictures are.
+bool holdsxrgb(const SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 &&
+           f->Bmask == 0xFF && surface->pitch % 4 == 0;
+}
+
+// The last picture into the window's surface: no texture, no general blitter. A surface of
+// another format (a server of another depth) gets it converted from an XRGB copy. The borders
+// are painted and sent only when the surface or the picture's place is new, or whole (the
+// window system may have lost what the window showed).
+void drawonsurface(Window* w, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(w->window);
+    if (!surface) return;
+    if (!surfacescale::fits(w->map, w->textureWidth, w->textureHeight, surface->w, surface->h,
+                            w->scaled)) {
+        w->map = surfacescale::makemap(w->textureWidth, w->textureHeight, surface->w, surface->h,
+                                       w->scaled);
+        w->borderedSurface = nullptr;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const bool direct = holdsxrgb(surface);
+    const bool bordered = direct && w->borderedSurface == surface;
+    std::vector<uint32_t> converted(direct ? 0 : size_t(surface->w) * size_t(surface->h));
+    uint32_t* xrgb = direct ? static_cast<uint32_t*>(surface->pixels) : converted.data();
+    const int pitch = direct ? surface->pitch / 4 : surface->w;
+    if (!bordered) surfacescale::paintborders(w->map, xrgb, pitch);
+    surfacescale::drawpicture(w->map, w->picture.data(), w->textureWidth, xrgb, pitch);
+    if (!direct)
+        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, xrgb, surface->w * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    w->borderedSurface = direct ? surface : nullptr;
+    const surfacescale::Rect& t = w->map.target;
+    const SDL_Rect picture{t.x, t.y, t.w, t.h};
+    if (whole || !bordered || t.w <= 0 || t.h <= 0)
+        SDL_UpdateWindowSurface(w->window);
     else
-        r.h = static_cast<int>(static_cast<long long>(outputWidth) * height / width);
-    r.x = (outputWidth - r.w) / 2;
-    r.y = (outputHeight - r.h) / 2;
-    return r;
+        SDL_UpdateWindowSurfaceRects(w->window, &picture, 1);
 }
 
 // Shows the last picture again: the window system may have cleared the window since (a
@@ -432,11 +469,15 @@ SDL_Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
 // and waits would otherwise be left with a black window.
 void draw(Window* w) {
     if (!w->hasPicture || w->gone) return;
+    if (w->onSurface) return drawonsurface(w, true);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(w->renderer, &outputWidth, &outputHeight);
-    SDL_Rect target = w->scaled
-                          ? fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight)
-                          : SDL_Rect{0, 0, w->textureWidth, w->textureHeight};
+    SDL_Rect target{0, 0, w->textureWidth, w->textureHeight};
+    if (w->scaled) {
+        const surfacescale::Rect fit =
+            surfacescale::fitrect(outputWidth, outputHeight, w->textureWidth, w->textureHeight);
+        target = SDL_Rect{fit.x, fit.y, fit.w, fit.h};
+    }
     // Only the output around the picture is painted black: the picture covers the rest.
     const int right = target.x + target.w, bottom = target.y + target.h;
     const SDL_Rect borders[] = {{0, 0, outputWidth, target.y},
@@ -460,8 +501,19 @@ void redraw(uint32_t windowId) {
 
 void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchInPixels,
              bool scaled) {
-    if (!w->renderer || w->gone || width <= 0 || height <= 0 || !preparetexture(w, width, height))
-        return;
+    if (w->gone || width <= 0 || height <= 0) return;
+    if (w->onSurface) {
+        w->picture.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&w->picture[size_t(y) * size_t(width)],
+                        xrgb + size_t(y) * size_t(pitchInPixels), size_t(width) * 4);
+        w->textureWidth = width;
+        w->textureHeight = height;
+        w->hasPicture = true;
+        w->scaled = scaled;
+        return drawonsurface(w, false);
+    }
+    if (!w->renderer || !preparetexture(w, width, height)) return;
     SDL_UpdateTexture(w->texture, nullptr, xrgb, pitchInPixels * 4);
     w->hasPicture = true;
     w->scaled = scaled;
@@ -469,7 +521,14 @@ void present(Window* w, const uint32_t* xrgb, int width, int height, int pitchIn
 }
 
 bool lastpicture(Window* w, std::vector<uint32_t>& xrgb, int& width, int& height) {
-    if (!w->hasPicture || w->gone || !SDL_RenderTargetSupported(w->renderer)) return false;
+    if (!w->hasPicture || w->gone) return false;
+    if (w->onSurface) {
+        xrgb = w->picture;
+        width = w->textureWidth;
+        height = w->textureHeight;
+        return true;
+    }
+    if (!SDL_RenderTargetSupported(w->renderer)) return false;
     width = w->textureWidth;
     height = w->textureHeight;
     SDL_Texture* target = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888,
