@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,11 +63,17 @@ Executable findexecutable() {
     if (exe.path.empty() || slash == std::string::npos)
         refuse("cannot find the program's own folder (/proc/self/exe: " +
                (exe.path.empty() ? reason : std::string("no folder")) + ")");
-    // The file the process runs, deleted or not; its path must still lead to it.
+    // The file the process runs, deleted or not; its path must still lead to it. Opened rather
+    // than given to stat: a tool that runs the program (valgrind) answers the open with the
+    // program's file, where stat would see the tool's own.
     struct stat running {};
-    if (stat("/proc/self/exe", &running) != 0)
+    const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const bool known = file >= 0 && fstat(file, &running) == 0;
+    const int error = errno;
+    if (file >= 0) close(file);
+    if (!known)
         refuse("cannot find the program's own folder (/proc/self/exe: " +
-               std::string(std::strerror(errno)) + ")");
+               std::string(std::strerror(error)) + ")");
     exe.device = running.st_dev;
     exe.inode = running.st_ino;
     // The system names a deleted file "PATH (deleted)"; the path is what counts.
