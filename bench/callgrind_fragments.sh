@@ -26,7 +26,8 @@ command -v valgrind >/dev/null || { echo "callgrind_fragments: needs valgrind" >
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-peer=$(LP_NUM_THREADS=0 GALLIUM_DRIVER=llvmpipe "$bench" --peer "$program" "$width" "$height" 3)
+peer=$(LP_NUM_THREADS=0 GALLIUM_DRIVER=llvmpipe "$bench" --peer "$program" "$width" "$height" 3) ||
+    { echo "callgrind_fragments: the peer could not draw $program at ${width}x$height" >&2; exit 1; }
 fragments=$(echo "$peer" | awk '{print $2}')
 if ! [[ "$fragments" =~ ^[0-9]+$ ]] || [ "$fragments" -eq 0 ]; then
     echo "callgrind_fragments: the peer did not count the fragments ($peer)" >&2

@@ -357,14 +357,15 @@ void printtable(const Options& o, int n, const std::vector<const Program*>& chos
 
 // --ours: our frame alone, PICTURES timed after the warm-up, for counting under callgrind.
 int runours(int argc, char** argv) {
-    const Program* p = argc >= 7 ? findprogram(argv[2]) : nullptr;
-    const int threads = argc >= 7 ? std::atoi(argv[5]) : 0,
-              pictures = argc >= 7 ? std::atoi(argv[6]) : 0;
-    if (!p || threads < 1 || pictures < 1) {
+    const bool given = argc >= 7;
+    const Program* p = given ? findprogram(argv[2]) : nullptr;
+    const Size size{given ? std::atoi(argv[3]) : 0, given ? std::atoi(argv[4]) : 0};
+    const int threads = given ? std::atoi(argv[5]) : 0, pictures = given ? std::atoi(argv[6]) : 0;
+    if (!p || size.width < 1 || size.height < 1 || threads < 1 || pictures < 1) {
         std::fprintf(stderr, "peer_gl_bench: --ours PROGRAM WIDTH HEIGHT THREADS PICTURES\n");
         return 2;
     }
-    const Ours ours = oursrun(*p, {std::atoi(argv[3]), std::atoi(argv[4])}, threads, pictures, "");
+    const Ours ours = oursrun(*p, size, threads, pictures, "");
     std::printf("%.4f\n", ours.ms);
     return 0;
 }
@@ -375,7 +376,10 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--ours") return runours(argc, argv);
     if (argc >= 6 && std::string(argv[1]) == "--peer") {
         const Program* p = findprogram(argv[2]);
-        if (!p) return 2;
+        if (!p) {
+            std::fprintf(stderr, "peer_gl_bench: --peer: no program '%s'\n", argv[2]);
+            return 2;
+        }
         return runpeer(*p, {std::atoi(argv[3]), std::atoi(argv[4])}, std::atoi(argv[5]),
                        argc >= 7 ? argv[6] : "");
     }
