@@ -11,9 +11,12 @@ namespace bench {
 // Marks the calling thread as the one whose banded time is counted.
 void markcallingthread();
 
-// The marked thread's wall milliseconds inside banded jobs so far, and how many jobs it ran.
+// The marked thread's wall milliseconds inside banded jobs so far, how many jobs it ran, and the
+// sum over those jobs of the threads that ran at least one of a job's bands (the pool may use
+// fewer threads than it has when the machine is busy).
 double bandedms();
 int64_t bandedjobs();
+int64_t bandedthreads();
 
 // Whether the link wrapped both runners (false: the banded time cannot be measured).
 bool bandclockwired();

@@ -92,6 +92,7 @@ bench::FrameRun programrun(const Program& p, const Size& size) {
 struct Ours {
     double ms = 0;
     double serialMs = 0;        // outside banded jobs, on the calling thread
+    double jobThreads = -1;     // threads that ran bands, on average a banded job (-1: none)
     double instructions = -1;   // a picture, all threads; -1 when not counted
     std::string counterFailure; // why not
 };
@@ -111,7 +112,13 @@ Ours oursrun(const Program& p, const Size& size, int threads, int frames,
     Clock::time_point previous = Clock::now();
     double previousBanded = bench::bandedms();
     int64_t previousCount = bench::instructions(counter);
+    int64_t jobsAt[2] = {0, 0}, threadsAt[2] = {0, 0}; // at the first and last timed pictures
     run.onpicture = [&](int picture) {
+        if (picture >= run.warmup) {
+            const int k = picture == run.warmup ? 0 : 1;
+            jobsAt[k] = bench::bandedjobs();
+            threadsAt[k] = bench::bandedthreads();
+        }
         const Clock::time_point now = Clock::now();
         const double banded = bench::bandedms();
         const int64_t count = bench::instructions(counter);
@@ -128,6 +135,8 @@ Ours oursrun(const Program& p, const Size& size, int threads, int frames,
     Ours ours;
     ours.ms = bench::medianframems(run);
     ours.serialMs = bench::median(serial);
+    if (jobsAt[1] > jobsAt[0])
+        ours.jobThreads = double(threadsAt[1] - threadsAt[0]) / double(jobsAt[1] - jobsAt[0]);
     if (!instructions.empty()) ours.instructions = bench::median(instructions);
     ours.counterFailure = counter.failure;
     bench::closeinstructioncounter(counter);
@@ -258,7 +267,7 @@ double peerms(const Program& p, const Size& size, int lpThreads, int frames,
 }
 
 struct Cell {
-    std::vector<double> ours1, oursN, peer1, peerN, serialN, instructions1;
+    std::vector<double> ours1, oursN, peer1, peerN, serialN, jobThreadsN, instructions1;
     int64_t fragments = -1;
     std::string counterFailure;
 };
@@ -325,9 +334,9 @@ void printtable(const Options& o, int n, const std::vector<const Program*>& chos
     const size_t sizeCount = bench::sizes().size();
     std::printf("\nms per picture, medians of %d rounds of %d pictures; N = %d threads; peer: %s\n",
                 o.rounds, o.frames, n, renderer.c_str());
-    std::printf("%-10s %-9s %8s %8s %8s %8s %7s %7s %7s %9s %10s %8s\n", "program", "size",
+    std::printf("%-10s %-9s %8s %8s %8s %8s %7s %7s %7s %9s %7s %10s %8s\n", "program", "size",
                 "ours 1", "ours N", "llvm 0", "llvm N", "1: o/l", "N: o/l", "o 1/N", "serial N",
-                "fragments", "instr/f");
+                "thr/job", "fragments", "instr/f");
     for (size_t i = 0; i < chosen.size(); ++i)
         for (size_t j = 0; j < sizeCount; ++j) {
             const Cell& c = cells[i * sizeCount + j];
@@ -337,15 +346,18 @@ void printtable(const Options& o, int n, const std::vector<const Program*>& chos
                                            ? bench::median(c.instructions1) / double(c.fragments)
                                            : -1;
             std::printf(
-                "%-10s %-9s %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %9s %10s %8s\n",
+                "%-10s %-9s %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %9s %7s %10s %8s\n",
                 chosen[i]->name, bench::sizetext(bench::sizes()[j]).c_str(), o1, oN, l1, lN,
                 l1 > 0 ? o1 / l1 : 0.0, lN > 0 ? oN / lN : 0.0, oN > 0 ? o1 / oN : 0.0,
                 figure(bench::bandclockwired() ? bench::median(c.serialN) : -1, "%.3f").c_str(),
+                figure(bench::bandclockwired() ? bench::median(c.jobThreadsN) : -1, "%.1f").c_str(),
                 figure(double(c.fragments), "%.0f").c_str(), figure(perFragment, "%.1f").c_str());
         }
     std::printf("o 1/N: our speed-up, ours 1 / ours N. serial N: ms a picture on N threads that "
                 "the calling thread spends outside jobs of more than one band (median over "
-                "pictures)%s. fragments: the recorded picture's, counted by llvmpipe with the "
+                "pictures)%s. thr/job: the threads that ran bands, on average a job of more than "
+                "one band on N threads (fewer than N while the machine has no cores to spare). "
+                "fragments: the recorded picture's, counted by llvmpipe with the "
                 "depth test off (overdraw included). instr/f: our user-space instructions a "
                 "picture on 1 thread over its fragments",
                 bench::bandclockwired() ? "" : " - not measured: the band runners are not wrapped");
@@ -408,6 +420,7 @@ int main(int argc, char** argv) {
                     oursrun(p, size, n, o.frames, save ? o.pictures + "/ours-" + tag : "");
                 c.oursN.push_back(all.ms);
                 c.serialN.push_back(all.serialMs);
+                c.jobThreadsN.push_back(all.jobThreads);
                 c.peer1.push_back(peerms(p, size, 0, o.frames, "", renderer, c.fragments));
                 c.peerN.push_back(peerms(p, size, n, o.frames,
                                          save ? o.pictures + "/llvmpipe-" + tag + ".png" : "",
