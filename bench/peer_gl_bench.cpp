@@ -9,11 +9,22 @@
 // in a child process of this program (--peer). Our side is timed picture to picture while the
 // program runs as usual.
 //
+// Beside the times: our speed-up (1 thread / N threads), the serial time on the calling thread
+// at N threads (the picture's wall time less the calling thread's wall time inside jobs of more
+// than one band: see bandclock.h), the fragments the frame draws (counted by llvmpipe, see
+// peerfragments) and, where the machine has performance counters, the instructions our device
+// retires a fragment on 1 thread (all of the picture's user-space instructions, the program's
+// own included, over its fragments). Where it has none, bench/callgrind_fragments.sh counts them.
+//
 //   peer_gl_bench [--rounds R] [--frames F] [--threads N] [--pictures DIR] [--only PROGRAM]
+//   peer_gl_bench --ours PROGRAM WIDTH HEIGHT THREADS PICTURES   (our frame alone, as the script
+//                                                                 runs it under callgrind)
 //
 // With --pictures, the first round saves both pictures of each frame in DIR and prints how much
 // they differ.
+#include "bench/bandclock.h"
 #include "bench/framerun.h"
+#include "bench/instructions.h"
 #include "bench/peer_gl_frame.h"
 #include "platform/host/capture.h"
 #include "programs/cubewalk/cubewalk.h"
@@ -77,16 +88,59 @@ bench::FrameRun programrun(const Program& p, const Size& size) {
     return run;
 }
 
-// Our device's median milliseconds a picture; with a pictures folder, picture
-// kRecordedPicture is saved in it as NAME.png.
-double oursms(const Program& p, const Size& size, int threads, int frames,
-              const std::string& pictureDir) {
+// Our device's medians over the timed pictures of one run.
+struct Ours {
+    double ms = 0;
+    double serialMs = 0;        // outside banded jobs, on the calling thread
+    double jobThreads = -1;     // threads that ran bands, on average a banded job (-1: none)
+    double instructions = -1;   // a picture, all threads; -1 when not counted
+    std::string counterFailure; // why not
+};
+
+// Our device's run; with a pictures folder, picture kRecordedPicture is saved in it as
+// NAME.png.
+Ours oursrun(const Program& p, const Size& size, int threads, int frames,
+             const std::string& pictureDir) {
     bench::FrameRun run = programrun(p, size);
     run.threads = threads;
     run.timed = frames;
     run.captureDir = pictureDir;
     run.capturePicture = kRecordedPicture;
-    return bench::medianframems(run);
+    bench::markcallingthread();
+    bench::InstructionCounter counter = bench::openinstructioncounter();
+    std::vector<double> serial, instructions;
+    Clock::time_point previous = Clock::now();
+    double previousBanded = bench::bandedms();
+    int64_t previousCount = bench::instructions(counter);
+    int64_t jobsAt[2] = {0, 0}, threadsAt[2] = {0, 0}; // at the first and last timed pictures
+    run.onpicture = [&](int picture) {
+        if (picture >= run.warmup) {
+            const int k = picture == run.warmup ? 0 : 1;
+            jobsAt[k] = bench::bandedjobs();
+            threadsAt[k] = bench::bandedthreads();
+        }
+        const Clock::time_point now = Clock::now();
+        const double banded = bench::bandedms();
+        const int64_t count = bench::instructions(counter);
+        if (picture > run.warmup) {
+            const double wall = std::chrono::duration<double, std::milli>(now - previous).count();
+            serial.push_back(wall - (banded - previousBanded));
+            if (count >= 0 && previousCount >= 0)
+                instructions.push_back(double(count - previousCount));
+        }
+        previous = now;
+        previousBanded = banded;
+        previousCount = count;
+    };
+    Ours ours;
+    ours.ms = bench::medianframems(run);
+    ours.serialMs = bench::median(serial);
+    if (jobsAt[1] > jobsAt[0])
+        ours.jobThreads = double(threadsAt[1] - threadsAt[0]) / double(jobsAt[1] - jobsAt[0]);
+    if (!instructions.empty()) ours.instructions = bench::median(instructions);
+    ours.counterFailure = counter.failure;
+    bench::closeinstructioncounter(counter);
+    return ours;
 }
 
 bool readpng(const std::string& path, std::vector<uint32_t>& xrgb, int& width, int& height) {
@@ -170,7 +224,9 @@ int runpeer(const Program& p, const Size& size, int frames, const std::string& p
                             error))
             std::fprintf(stderr, "peer: %s\n", error.c_str());
     }
-    std::printf("%.4f %s\n", bench::median(ms), bench::peerrenderer(context).c_str());
+    const int64_t fragments = bench::peerfragments(context, frame);
+    std::printf("%.4f %lld %s\n", bench::median(ms), static_cast<long long>(fragments),
+                bench::peerrenderer(context).c_str());
     bench::freepeercontext(context);
     return 0;
 }
@@ -184,9 +240,10 @@ std::string selfpath() {
 }
 
 // llvmpipe's median milliseconds with the given LP_NUM_THREADS, from a child process; 0 when it
-// failed. renderer receives the name it reported.
+// failed. renderer receives the name it reported, fragments the frame's fragments (-1: not
+// counted).
 double peerms(const Program& p, const Size& size, int lpThreads, int frames,
-              const std::string& picturePath, std::string& renderer) {
+              const std::string& picturePath, std::string& renderer, int64_t& fragments) {
     const std::string command = "LP_NUM_THREADS=" + std::to_string(lpThreads) +
                                 " GALLIUM_DRIVER=llvmpipe '" + selfpath() + "' --peer " + p.name +
                                 " " + std::to_string(size.width) + " " +
@@ -199,6 +256,7 @@ double peerms(const Program& p, const Size& size, int lpThreads, int frames,
     if (std::fgets(line, sizeof line, child)) {
         char* rest = nullptr;
         ms = std::strtod(line, &rest);
+        fragments = std::strtoll(rest, &rest, 10);
         renderer = rest ? rest : "";
         while (!renderer.empty() && (renderer.front() == ' '))
             renderer.erase(renderer.begin());
@@ -209,7 +267,9 @@ double peerms(const Program& p, const Size& size, int lpThreads, int frames,
 }
 
 struct Cell {
-    std::vector<double> ours1, oursN, peer1, peerN;
+    std::vector<double> ours1, oursN, peer1, peerN, serialN, jobThreadsN, instructions1;
+    int64_t fragments = -1;
+    std::string counterFailure;
 };
 
 bool parseoptions(int argc, char** argv, Options& o) {
@@ -261,12 +321,77 @@ void comparepictures(const Options& o, const Program& p, const Size& size) {
     printdifference(tag + " ours / llvmpipe", ours, peer);
 }
 
+// A figure, or a dash where it was not measured.
+std::string figure(double value, const char* format) {
+    if (value < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void printtable(const Options& o, int n, const std::vector<const Program*>& chosen,
+                const std::vector<Cell>& cells, const std::string& renderer) {
+    const size_t sizeCount = bench::sizes().size();
+    std::printf("\nms per picture, medians of %d rounds of %d pictures; N = %d threads; peer: %s\n",
+                o.rounds, o.frames, n, renderer.c_str());
+    std::printf("%-10s %-9s %8s %8s %8s %8s %7s %7s %7s %9s %7s %10s %8s\n", "program", "size",
+                "ours 1", "ours N", "llvm 0", "llvm N", "1: o/l", "N: o/l", "o 1/N", "serial N",
+                "thr/job", "fragments", "instr/f");
+    for (size_t i = 0; i < chosen.size(); ++i)
+        for (size_t j = 0; j < sizeCount; ++j) {
+            const Cell& c = cells[i * sizeCount + j];
+            const double o1 = bench::median(c.ours1), oN = bench::median(c.oursN),
+                         l1 = bench::median(c.peer1), lN = bench::median(c.peerN);
+            const double perFragment = !c.instructions1.empty() && c.fragments > 0
+                                           ? bench::median(c.instructions1) / double(c.fragments)
+                                           : -1;
+            std::printf(
+                "%-10s %-9s %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %9s %7s %10s %8s\n",
+                chosen[i]->name, bench::sizetext(bench::sizes()[j]).c_str(), o1, oN, l1, lN,
+                l1 > 0 ? o1 / l1 : 0.0, lN > 0 ? oN / lN : 0.0, oN > 0 ? o1 / oN : 0.0,
+                figure(bench::bandclockwired() ? bench::median(c.serialN) : -1, "%.3f").c_str(),
+                figure(bench::bandclockwired() ? bench::median(c.jobThreadsN) : -1, "%.1f").c_str(),
+                figure(double(c.fragments), "%.0f").c_str(), figure(perFragment, "%.1f").c_str());
+        }
+    std::printf("o 1/N: our speed-up, ours 1 / ours N. serial N: ms a picture on N threads that "
+                "the calling thread spends outside jobs of more than one band (median over "
+                "pictures)%s. thr/job: the threads that ran bands, on average a job of more than "
+                "one band on N threads (fewer than N while the machine has no cores to spare). "
+                "fragments: the recorded picture's, counted by llvmpipe with the "
+                "depth test off (overdraw included). instr/f: our user-space instructions a "
+                "picture on 1 thread over its fragments",
+                bench::bandclockwired() ? "" : " - not measured: the band runners are not wrapped");
+    if (!cells.empty() && !cells.front().counterFailure.empty())
+        std::printf(" - not available: %s (bench/callgrind_fragments.sh counts them)",
+                    cells.front().counterFailure.c_str());
+    std::printf(".\n");
+}
+
+// --ours: our frame alone, PICTURES timed after the warm-up, for counting under callgrind.
+int runours(int argc, char** argv) {
+    const bool given = argc >= 7;
+    const Program* p = given ? findprogram(argv[2]) : nullptr;
+    const Size size{given ? std::atoi(argv[3]) : 0, given ? std::atoi(argv[4]) : 0};
+    const int threads = given ? std::atoi(argv[5]) : 0, pictures = given ? std::atoi(argv[6]) : 0;
+    if (!p || size.width < 1 || size.height < 1 || threads < 1 || pictures < 1) {
+        std::fprintf(stderr, "peer_gl_bench: --ours PROGRAM WIDTH HEIGHT THREADS PICTURES\n");
+        return 2;
+    }
+    const Ours ours = oursrun(*p, size, threads, pictures, "");
+    std::printf("%.4f\n", ours.ms);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--ours") return runours(argc, argv);
     if (argc >= 6 && std::string(argv[1]) == "--peer") {
         const Program* p = findprogram(argv[2]);
-        if (!p) return 2;
+        if (!p) {
+            std::fprintf(stderr, "peer_gl_bench: --peer: no program '%s'\n", argv[2]);
+            return 2;
+        }
         return runpeer(*p, {std::atoi(argv[3]), std::atoi(argv[4])}, std::atoi(argv[5]),
                        argc >= 7 ? argv[6] : "");
     }
@@ -287,29 +412,23 @@ int main(int argc, char** argv) {
                 const Size& size = bench::sizes()[j];
                 const std::string tag = std::string(p.name) + "-" + bench::sizetext(size);
                 Cell& c = cells[i * sizeCount + j];
-                c.ours1.push_back(oursms(p, size, 1, o.frames, ""));
-                c.oursN.push_back(
-                    oursms(p, size, n, o.frames, save ? o.pictures + "/ours-" + tag : ""));
-                c.peer1.push_back(peerms(p, size, 0, o.frames, "", renderer));
+                const Ours one = oursrun(p, size, 1, o.frames, "");
+                c.ours1.push_back(one.ms);
+                if (one.instructions >= 0) c.instructions1.push_back(one.instructions);
+                c.counterFailure = one.counterFailure;
+                const Ours all =
+                    oursrun(p, size, n, o.frames, save ? o.pictures + "/ours-" + tag : "");
+                c.oursN.push_back(all.ms);
+                c.serialN.push_back(all.serialMs);
+                c.jobThreadsN.push_back(all.jobThreads);
+                c.peer1.push_back(peerms(p, size, 0, o.frames, "", renderer, c.fragments));
                 c.peerN.push_back(peerms(p, size, n, o.frames,
                                          save ? o.pictures + "/llvmpipe-" + tag + ".png" : "",
-                                         renderer));
+                                         renderer, c.fragments));
                 if (save) comparepictures(o, p, size);
             }
         std::fprintf(stderr, "round %d of %d done\n", round + 1, o.rounds);
     }
-    std::printf("\nms per picture, medians of %d rounds of %d pictures; N = %d threads; peer: %s\n",
-                o.rounds, o.frames, n, renderer.c_str());
-    std::printf("%-10s %-9s %9s %9s %9s %9s %9s %9s\n", "program", "size", "ours 1", "ours N",
-                "llvm 0", "llvm N", "1: o/l", "N: o/l");
-    for (size_t i = 0; i < chosen.size(); ++i)
-        for (size_t j = 0; j < sizeCount; ++j) {
-            const Cell& c = cells[i * sizeCount + j];
-            const double o1 = bench::median(c.ours1), oN = bench::median(c.oursN),
-                         l1 = bench::median(c.peer1), lN = bench::median(c.peerN);
-            std::printf("%-10s %-9s %9.3f %9.3f %9.3f %9.3f %9.2f %9.2f\n", chosen[i]->name,
-                        bench::sizetext(bench::sizes()[j]).c_str(), o1, oN, l1, lN,
-                        l1 > 0 ? o1 / l1 : 0.0, lN > 0 ? oN / lN : 0.0);
-        }
+    printtable(o, n, chosen, cells, renderer);
     return 0;
 }

@@ -244,6 +244,7 @@ struct PeerContext {
     std::vector<uint32_t> pixels; // BGRA bytes, top row first
     std::vector<GLuint> textures;
     GLuint background = 0; // the frame's background picture as a texture
+    bool counting = false; // drawing to count fragments: no depth test
 };
 
 namespace {
@@ -307,6 +308,7 @@ void drawone(const PeerContext& c, const PeerFrame& frame, const PeerDraw& d) {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(d.matrix);
     setdepth(d);
+    if (c.counting) glDisable(GL_DEPTH_TEST);
     setcull(d.cull);
     setblend(r);
     settexture(c, d);
@@ -397,6 +399,29 @@ void drawpeerframe(PeerContext* c, const PeerFrame& frame) {
     for (const PeerDraw& d : frame.draws)
         drawone(*c, frame, d);
     glFinish();
+}
+
+int64_t peerfragments(PeerContext* c, const PeerFrame& frame) {
+    auto genqueries = reinterpret_cast<PFNGLGENQUERIESPROC>(OSMesaGetProcAddress("glGenQueries"));
+    auto beginquery = reinterpret_cast<PFNGLBEGINQUERYPROC>(OSMesaGetProcAddress("glBeginQuery"));
+    auto endquery = reinterpret_cast<PFNGLENDQUERYPROC>(OSMesaGetProcAddress("glEndQuery"));
+    auto result = reinterpret_cast<PFNGLGETQUERYOBJECTUI64VPROC>(
+        OSMesaGetProcAddress("glGetQueryObjectui64v"));
+    auto deletequeries =
+        reinterpret_cast<PFNGLDELETEQUERIESPROC>(OSMesaGetProcAddress("glDeleteQueries"));
+    if (!genqueries || !beginquery || !endquery || !result || !deletequeries) return -1;
+    GLuint query = 0;
+    genqueries(1, &query);
+    c->counting = true;
+    beginquery(GL_SAMPLES_PASSED, query);
+    for (const PeerDraw& d : frame.draws)
+        drawone(*c, frame, d);
+    endquery(GL_SAMPLES_PASSED);
+    c->counting = false;
+    GLuint64 samples = 0;
+    result(query, GL_QUERY_RESULT, &samples);
+    deletequeries(1, &query);
+    return glGetError() == GL_NO_ERROR ? int64_t(samples) : -1;
 }
 
 std::vector<uint32_t> peerpicture(const PeerContext* c, const PeerFrame&) {

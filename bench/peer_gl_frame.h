@@ -69,6 +69,11 @@ void freepeercontext(PeerContext*);
 // the context's buffer).
 void drawpeerframe(PeerContext*, const PeerFrame& frame);
 
+// The fragments the frame's draws cover (clipped, culled and scissored as drawn, each overdrawn
+// pixel counted again, the depth test left out), counted by an occlusion query over a drawing of
+// the draws alone; it leaves the context's picture changed. -1 when the context cannot count.
+int64_t peerfragments(PeerContext*, const PeerFrame& frame);
+
 // The context's picture, 0x00RRGGBB, top row first.
 std::vector<uint32_t> peerpicture(const PeerContext*, const PeerFrame& frame);
 
