@@ -37,7 +37,7 @@ fi
 # The instruction total of a callgrind run timing $1 pictures.
 total() {
     local out="$work/callgrind.$1"
-    PEER_GL_BENCH_CALLGRIND=1 valgrind --tool=callgrind --callgrind-out-file="$out" \
+    valgrind --tool=callgrind --callgrind-out-file="$out" \
         "$bench" --ours "$program" "$width" "$height" "$threads" "$1" >/dev/null 2>"$work/log.$1" ||
         { echo "callgrind_fragments: the run of $1 pictures failed:" >&2; cat "$work/log.$1" >&2; exit 1; }
     awk '/^(summary|totals):/ {print $2; exit}' "$out"

@@ -6,15 +6,10 @@ if(PkgConfig_FOUND)
 endif()
 find_package(PNG QUIET)
 if(OSMESA_FOUND AND PNG_FOUND)
-  add_executable(peer_gl_bench peer_gl_bench.cpp peer_gl_frame.cpp bandclock.cpp instructions.cpp
-                callgrindfolder.cpp)
+  add_executable(peer_gl_bench peer_gl_bench.cpp peer_gl_frame.cpp bandclock.cpp instructions.cpp)
   # The calling thread's time inside banded jobs, timed by wrappers (bandclock.cpp).
   target_link_options(peer_gl_bench PRIVATE -Wl,--wrap=_ZN3d3d8BandPool3runERKNS_7BandJobE
                       -Wl,--wrap=_ZN6raster7runrowsERKNS_5BandsERKNS_7RowWorkE)
-  # The program's folder under callgrind (callgrindfolder.cpp).
-  target_link_options(
-    peer_gl_bench PRIVATE -Wl,--wrap=_Z13programfolderB5cxx11v
-    -Wl,--wrap=_Z11programfileRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
   target_link_libraries(peer_gl_bench PRIVATE demo3d_framerun program_litscene program_cubewalk
                         program_tigerroom program_tigerview demo3d_d3d PkgConfig::OSMESA PNG::PNG)
   add_dependencies(peer_gl_bench demo3d_bitmaps demo3d_tigermesh Matrix)
