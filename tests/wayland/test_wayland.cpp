@@ -164,8 +164,20 @@ TEST_P(OnWayland, PresentsTheHeadlessPicturesAndEndsOnItsScriptsEscape) {
     }
 }
 
-// The program runs until it has presented its first picture and the output shows it; then the
-// output is shot and the compositor ended with the signal.
+// Side-bar pixels of a full-screen program's output that are not black (800 x 600 scaled to
+// 1067 x 800 in the middle leaves black bars left and right).
+long sidebarsnotblack(const Picture& shot) {
+    long bars = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x : {0, 40, 1240, 1279})
+            bars += isblack(shot, x, y) ? 0 : 1;
+    return bars;
+}
+
+// The program runs until it has presented its first picture and the output shows it (for a
+// full-screen program, once its surface covers the output: a loaded machine may show the window
+// before the compositor has made it full screen); then the output is shot and the compositor
+// ended with the signal.
 struct EndedRun {
     ProgramRun run;
     Picture desktop, shown;
@@ -178,11 +190,14 @@ EndedRun endcompositorunder(const Program& program, int signal) {
     RunOptions options; // no script: it runs until the compositor goes
     options.stopAfterPictures = 1;
     options.atStop = [&] {
+        auto settled = [&] {
+            return countdifferent(ended.shown, ended.desktop) != 0 &&
+                   (!program.fullscreen || sidebarsnotblack(ended.shown) == 0);
+        };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         do
             ended.shown = weston.screenshot();
-        while (countdifferent(ended.shown, ended.desktop) == 0 &&
-               std::chrono::steady_clock::now() < deadline);
+        while (!settled() && std::chrono::steady_clock::now() < deadline);
         ended.shown = weston.screenshot(); // the window's first state may be one frame old
         weston.stop(signal);
     };
@@ -211,13 +226,9 @@ TEST_P(OnWayland, FullScreenCoversTheOutputAndWindowsHaveDecorations) {
     ASSERT_EQ(shot.height, kOutputHeight);
     ASSERT_EQ(ended.desktop.width, kOutputWidth);
     if (program.fullscreen) {
-        // 800 x 600 scaled to 1067 x 800 in the middle: black bars left and right, no panel, no
-        // desktop, the picture in the middle. (The seat's pointer rests near 100, 100.)
-        long bars = 0;
-        for (int y = 0; y < shot.height; ++y)
-            for (int x : {0, 40, 1240, 1279})
-                bars += isblack(shot, x, y) ? 0 : 1;
-        EXPECT_EQ(bars, 0) << "pixels of the side bars that are not black";
+        // Black bars left and right, no panel, no desktop, the picture in the middle. (The
+        // seat's pointer rests near 100, 100.)
+        EXPECT_EQ(sidebarsnotblack(shot), 0) << "pixels of the side bars that are not black";
         EXPECT_FALSE(isblack(shot, kOutputWidth / 2, kOutputHeight / 2));
     } else {
         // The window is where the shot differs from the desktop's: its client area plus the
