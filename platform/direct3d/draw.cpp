@@ -16,11 +16,6 @@ namespace d3d {
 
 namespace {
 
-// More bands than threads, so that a thread whose bands hold little of the picture takes
-// another instead of idling; not so many that triangles are set up again in too many bands.
-constexpr int kBandsPerThread = 3;
-constexpr int kMinBandRows = 8;
-
 // Adds a primitive over vertices already in scratch.screen, with its rows and its share of the
 // draw's pixel estimate (a triangle: half its bounding box, a line: its length in pixels, both
 // within the clip rectangle).
@@ -172,12 +167,6 @@ struct Bands {
     Rows rows;
 };
 
-// Rows of band k of count over rows.
-Rows bandrows(Rows rows, int k, int count) {
-    const int64_t n = rows.bottom - rows.top;
-    return {rows.top + int(n * k / count), rows.top + int(n * (k + 1) / count)};
-}
-
 void rasterizecurrent(const PipelineState& s, const DrawContext& c, Rows rows) {
     rasterizerows(s, c.primitives.data(), c.primitives.size(), c.scratch.screen.data(), rows.top,
                   rows.bottom);
@@ -219,11 +208,12 @@ void rasterize(const PipelineState& given, DrawContext& c) {
         expanded.raster.texture = widened;
     }
     const PipelineState& s = widened ? expanded : given;
-    const Bands bands{&s, &c, bandcount(s, c), drawrows(s, c)};
+    const raster::BandPlan plan = drawplan(s, c);
+    const Bands bands{&s, &c, plan.bands, drawrows(s, c)};
     if (bands.count == 1)
         rasterizecurrent(s, c, {s.raster.clipTop, s.raster.clipBottom});
     else
-        c.bands->run({rasterizeband, &bands, bands.count});
+        c.bands->run({rasterizeband, &bands, bands.count, plan.threads});
 }
 
 // Queues the current draw (its primitives and vertices copied, its texture's widened copy
@@ -254,7 +244,7 @@ void queuedraw(const PipelineState& s, DrawContext& c) {
         p.a += offset, p.b += offset, p.c += offset;
         q.primitives.push_back(p);
     }
-    q.coverage += c.coverage;
+    q.work += c.coverage * pixelcost(s);
 }
 
 // The queued draws' states pointing at their own copies (the queue no longer grows).
@@ -330,11 +320,8 @@ Rows drawrows(const PipelineState& s, const DrawContext& c) {
     return {first, std::max(first, last)};
 }
 
-int bandcount(const PipelineState& s, const DrawContext& c) {
-    if (!c.bands || c.bands->threads() < 2 || !(c.coverage >= c.bandsFromPixels)) return 1;
-    const Rows rows = drawrows(s, c);
-    return std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
-                      c.bands->bandthreads() * kBandsPerThread);
+raster::BandPlan drawplan(const PipelineState& s, const DrawContext& c) {
+    return planrows(c.bands, c.coverage * pixelcost(s), c.workPerThread, drawrows(s, c));
 }
 
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
@@ -378,7 +365,8 @@ void queueclear(DrawContext& c, const QueuedClear& clear) {
     d.isClear = true;
     d.clear = clear;
     d.rows = rows;
-    q.coverage += double(clear.right - clear.left) * double(clear.bottom - clear.top);
+    const double pixels = double(clear.right - clear.left) * double(rows.bottom - rows.top);
+    q.work += pixels * clearpixelcost(clear.color, clear.depth && clear.target.hasDepth);
 }
 
 void flushscene(DrawContext& c) {
@@ -390,19 +378,16 @@ void flushscene(DrawContext& c) {
         rows.top = std::min(rows.top, d.rows.top);
         rows.bottom = std::max(rows.bottom, d.rows.bottom);
     }
-    int count = 1;
-    if (c.bands && c.bands->threads() > 1 && q.coverage >= c.bandsFromPixels)
-        count = std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
-                           c.bands->bandthreads() * kBandsPerThread);
-    const SceneBands bands{&q, rows, count};
-    if (count == 1)
+    const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
+    const SceneBands bands{&q, rows, plan.bands};
+    if (plan.bands == 1)
         rasterizesceneband(&bands, 0);
     else
-        c.bands->run({rasterizesceneband, &bands, count});
+        c.bands->run({rasterizesceneband, &bands, plan.bands, plan.threads});
     q.draws.clear();
     q.primitives.clear();
     q.vertices.clear();
-    q.coverage = 0;
+    q.work = 0;
 }
 
 } // namespace d3d

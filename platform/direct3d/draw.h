@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/direct3d/assembly.h"
+#include "platform/direct3d/bandplan.h"
 #include "platform/direct3d/bands.h"
 #include "platform/direct3d/binding.h"
 #include "platform/direct3d/pipeline.h"
@@ -17,24 +18,12 @@
 
 namespace d3d {
 
-// Rows [top, bottom) of a target.
-struct Rows {
-    int top, bottom;
-};
-
 // A primitive ready for the rasterizer, over vertices of Scratch::screen.
 struct ScreenPrimitive {
     uint32_t a, b, c;  // vertex numbers; a line uses a and b (a point is the line from a to a)
     bool triangle;     // false: a line
     float top, bottom; // the least and greatest y of its vertices
 };
-
-// Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
-// waking the workers would cost more than it saves. Measured with BM_QuadDraw (bench/
-// pipeline_bench), bands over the draw's own rows with workers that watch for the next draw:
-// they break even below 1000 pixels; twice that keeps a margin for workers that have gone to
-// sleep.
-constexpr double kBandsFromPixels = 2048;
 
 // A clear kept in the scene queue: its rectangle (inside the target) and what it writes.
 struct QueuedClear {
@@ -65,7 +54,7 @@ struct SceneQueue {
     std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
     std::vector<raster::Vertex> vertices;
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
-    double coverage = 0;
+    double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
@@ -76,7 +65,8 @@ struct DrawContext {
     double coverage = 0;                     // the current draw's estimate of pixels
     float top = 0, bottom = 0; // the least and greatest y of the current draw's primitives
     BandPool* bands = nullptr; // null: rasterize on the calling thread
-    double bandsFromPixels = kBandsFromPixels;
+    // The estimated work a thread must get to be used (raster::planbands; 0: every thread).
+    double workPerThread = raster::kWorkPerThread;
     // The current draw's texture expanded to 32-bit texels, when that pays (see rasterize).
     std::vector<uint32_t> expandedTexels;
     raster::Texture expandedTexture;
@@ -95,10 +85,9 @@ float signedarea(const raster::Vertex* vertices, size_t count);
 
 Rows drawrows(const PipelineState& state, const DrawContext& context);
 
-// The bands a draw of the current context.primitives is split into (over its drawrows): 1 (the
-// calling thread draws it) without a pool, below context.bandsFromPixels, or for rows too few
-// to split.
-int bandcount(const PipelineState& state, const DrawContext& context);
+// The threads and bands a draw of the current context.primitives is split into (over its
+// drawrows): its pixel estimate at pixelcost(state) each, planned by planrows.
+raster::BandPlan drawplan(const PipelineState& state, const DrawContext& context);
 
 // One draw call: vertices of a known format (D3DFVF_VERTEX, D3DFVF_LVERTEX, D3DFVF_TLVERTEX)
 // and a known primitive type, indices (null: none) already checked against vertexCount. The
