@@ -12,50 +12,12 @@
 #include "platform/direct3d/bands.h"
 #include "platform/direct3d/binding.h"
 #include "platform/direct3d/pipeline.h"
+#include "platform/direct3d/scene.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace d3d {
-
-// A primitive ready for the rasterizer, over vertices of Scratch::screen.
-struct ScreenPrimitive {
-    uint32_t a, b, c;  // vertex numbers; a line uses a and b (a point is the line from a to a)
-    bool triangle;     // false: a line
-    float top, bottom; // the least and greatest y of its vertices
-};
-
-// A clear kept in the scene queue: its rectangle (inside the target) and what it writes.
-struct QueuedClear {
-    TargetBinding target;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool color = false, depth = false;
-    uint32_t raw = 0; // the colour in the target's format
-    float z = 0;
-};
-
-// A draw kept for rasterizing later with the rest of its scene: its state with copies of what
-// the state points at, and its primitives' place in SceneQueue; or a clear (isClear) between
-// the scene's draws.
-struct QueuedDraw {
-    PipelineState state; // its target.depth and raster.texture are set again from the copies
-    raster::DepthBuffer depth;
-    raster::Texture texture;
-    bool hasDepth = false, hasTexture = false;
-    size_t firstPrimitive = 0, primitiveCount = 0;
-    Rows rows{0, 0};
-    bool isClear = false;
-    QueuedClear clear;
-};
-
-// The draws of a scene not yet rasterized, in order, with their primitives and vertices.
-struct SceneQueue {
-    std::vector<QueuedDraw> draws;
-    std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
-    std::vector<raster::Vertex> vertices;
-    std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
-    double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
-};
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
 // rasterize.
@@ -99,20 +61,17 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
                   DWORD vertexFormat, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
 
-// Rows [top, bottom) of the clear's rectangle.
-void clearrows(const QueuedClear& clear, int top, int bottom);
+// Rasterizes primitives (over vertices v), in order, within rows [top, bottom) of the state's
+// clip rectangle. Primitives whose vertices lie more than a pixel away from those rows are
+// skipped without setting them up (the rasterizer would write none of their pixels there).
+void rasterizerows(const PipelineState& state, const ScreenPrimitive* primitives, size_t count,
+                   const raster::Vertex* v, int top, int bottom);
 
-// Whether the context queues its draws (and clears) for flushscene.
-bool queuesdraws(const DrawContext& context);
-
-// Queues a clear after the draws queued so far: the frame's clear, its draws and whatever
-// clears come between them are then written by one banded job.
-void queueclear(DrawContext& context, const QueuedClear& clear);
-
-// Rasterizes the queued draws, in order, and returns when every pixel is written. The
-// surfaces and textures they use must not have changed since they were queued: the device
-// flushes before a clear, and DirectDraw before it touches a surface or palette
-// (ddraw::setqueueddrawwriter).
-void flushscene(DrawContext& context);
+// The widened copy a draw samples instead of a texture whose texels are widened or looked up on
+// every read (the samplers give the same colours on the copy), or null for the texture itself.
+// The copy its surface keeps serves while the surface has not changed; otherwise a copy is
+// made when the draw reads the texture more often than it has texels, kept with the surface
+// when it keeps one (else in context.expandedTexels).
+const raster::Texture* widenedfordraw(const PipelineState& state, DrawContext& context);
 
 } // namespace d3d
