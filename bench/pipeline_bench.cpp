@@ -207,7 +207,7 @@ void BM_QuadDraw(benchmark::State& st) {
     Scene scene;
     if (st.range(1) == kHardware) {
         scene.usebands();
-        scene.context.bandsFromPixels = 0;
+        scene.context.workPerThread = 0;
     }
     const D3DTLVERTEX quad[4] = {{100, 100, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
                                  {100 + side, 100, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},

@@ -90,7 +90,8 @@ void BandPool::start() {
 }
 
 void BandPool::run(const BandJob& job) {
-    if (threads_ == 1 || job.count <= 1 || running_.exchange(true, std::memory_order_acquire)) {
+    if (threads_ == 1 || job.count <= 1 || job.threads == 1 ||
+        running_.exchange(true, std::memory_order_acquire)) {
         for (int k = 0; k < job.count; ++k)
             job.work(job.context, k);
         return;
@@ -100,7 +101,8 @@ void BandPool::run(const BandJob& job) {
         ~Release() { running.store(false, std::memory_order_release); }
     } release{running_};
     if (workers_.empty()) start();
-    const int helpers = std::min({int(workers_.size()), job.count - 1, helpersforload()});
+    const int wanted = job.threads > 0 ? std::min(job.threads, job.count) : job.count;
+    const int helpers = std::min({int(workers_.size()), wanted - 1, helpersforload()});
     if (helpers == 0) { // no core to spare: waking a worker would only make it wait for one
         for (int k = 0; k < job.count; ++k)
             job.work(job.context, k);
@@ -173,6 +175,9 @@ void BandPool::workerloop(int index) {
             wake_[size_t(index)].wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
+            // A worker that saw the job while watching keeps out of it unless the job would
+            // have woken it: the job wants fewer threads, or the machine has no core to spare.
+            if (index >= helpers_) continue;
             job = job_;
             wakeworker(2 * index + 1);
             wakeworker(2 * index + 2);

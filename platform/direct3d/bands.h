@@ -32,11 +32,13 @@ int defaultbandthreads();
 // are the pool's own workers watching for a job; -1 when the text does not say.
 int sparehelpers(const char* loadavg, int cores, int ownWatching);
 
-// One job: work(context, k) for each band k in [0, count).
+// One job: work(context, k) for each band k in [0, count), on at most threads threads (the
+// caller included; 0: as many as there are bands).
 struct BandJob {
     void (*work)(const void* context, int band) = nullptr;
     const void* context = nullptr;
     int count = 0;
+    int threads = 0;
 };
 
 // A pool of threads - 1 workers (threads counts the caller). The workers start at the first job

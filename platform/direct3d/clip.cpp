@@ -52,6 +52,9 @@ uint8_t outsidebits(const ClipVertex& v, const ClipVolume& volume) {
     return bits;
 }
 
+// One plane at a time, as in Sutherland and Hodgman, "Reentrant Polygon Clipping" (CACM 1974),
+// against the planes of the clip volume in homogeneous coordinates, before the divide by w
+// (Blinn and Newell, "Clipping Using Homogeneous Coordinates", SIGGRAPH 1978).
 void clippolygon(std::vector<ClipVertex>& polygon, std::vector<ClipVertex>& spare, uint8_t planes,
                  const ClipVolume& volume) {
     for (int p = 0; p < kClipPlanes && polygon.size() >= 3; ++p) {
@@ -71,6 +74,8 @@ void clippolygon(std::vector<ClipVertex>& polygon, std::vector<ClipVertex>& spar
     if (polygon.size() < 3) polygon.clear();
 }
 
+// The segment's parameter range narrowed plane by plane, after Liang and Barsky, "A New Concept
+// and Method for Line Clipping" (ACM Transactions on Graphics, 1984).
 bool clipsegment(ClipVertex& a, ClipVertex& b, uint8_t planes, const ClipVolume& volume) {
     float t0 = 0, t1 = 1;
     for (int p = 0; p < kClipPlanes; ++p) {

@@ -16,11 +16,6 @@ namespace d3d {
 
 namespace {
 
-// More bands than threads, so that a thread whose bands hold little of the picture takes
-// another instead of idling; not so many that triangles are set up again in too many bands.
-constexpr int kBandsPerThread = 3;
-constexpr int kMinBandRows = 8;
-
 // Adds a primitive over vertices already in scratch.screen, with its rows and its share of the
 // draw's pixel estimate (a triangle: half its bounding box, a line: its length in pixels, both
 // within the clip rectangle).
@@ -143,9 +138,8 @@ void assemblescreen(const PipelineState& s, DrawContext& c, D3DPRIMITIVETYPE typ
     }
 }
 
-// Rasterizes every primitive of the draw, in order, within rows [top, bottom) of the clip
-// rectangle. Primitives whose vertices lie more than a pixel away from those rows are skipped
-// without setting them up (the rasterizer would write none of their pixels there).
+} // namespace
+
 void rasterizerows(const PipelineState& s, const ScreenPrimitive* primitives, size_t count,
                    const raster::Vertex* v, int top, int bottom) {
     raster::State r = s.raster;
@@ -165,18 +159,14 @@ void rasterizerows(const PipelineState& s, const ScreenPrimitive* primitives, si
     }
 }
 
+namespace {
+
 struct Bands {
     const PipelineState* state;
     const DrawContext* context;
     int count;
     Rows rows;
 };
-
-// Rows of band k of count over rows.
-Rows bandrows(Rows rows, int k, int count) {
-    const int64_t n = rows.bottom - rows.top;
-    return {rows.top + int(n * k / count), rows.top + int(n * (k + 1) / count)};
-}
 
 void rasterizecurrent(const PipelineState& s, const DrawContext& c, Rows rows) {
     rasterizerows(s, c.primitives.data(), c.primitives.size(), c.scratch.screen.data(), rows.top,
@@ -189,11 +179,8 @@ void rasterizeband(const void* job, int k) {
     rasterizecurrent(*b.state, *b.context, bandrows(b.rows, k, b.count));
 }
 
-// The widened copy a draw samples instead of a texture whose texels are widened or looked up on
-// every read (the samplers give the same colours on the copy), or null for the texture itself.
-// The copy its surface keeps serves while the surface has not changed; otherwise a copy is
-// made when the draw reads the texture more often than it has texels, kept with the surface
-// when it keeps one (else in c.expandedTexels).
+} // namespace
+
 const raster::Texture* widenedfordraw(const PipelineState& s, DrawContext& c) {
     const raster::Texture* t = s.raster.texture;
     if (!t || !raster::expandable(t->format)) return nullptr;
@@ -211,6 +198,8 @@ const raster::Texture* widenedfordraw(const PipelineState& s, DrawContext& c) {
     return &kept->texture;
 }
 
+namespace {
+
 void rasterize(const PipelineState& given, DrawContext& c) {
     PipelineState expanded;
     const raster::Texture* widened = widenedfordraw(given, c);
@@ -219,83 +208,15 @@ void rasterize(const PipelineState& given, DrawContext& c) {
         expanded.raster.texture = widened;
     }
     const PipelineState& s = widened ? expanded : given;
-    const Bands bands{&s, &c, bandcount(s, c), drawrows(s, c)};
+    const raster::BandPlan plan = drawplan(s, c);
+    const Bands bands{&s, &c, plan.bands, drawrows(s, c)};
     if (bands.count == 1)
         rasterizecurrent(s, c, {s.raster.clipTop, s.raster.clipBottom});
     else
-        c.bands->run({rasterizeband, &bands, bands.count});
-}
-
-// Queues the current draw (its primitives and vertices copied, its texture's widened copy
-// chosen) for flushscene.
-void queuedraw(const PipelineState& s, DrawContext& c) {
-    SceneQueue& q = c.scene;
-    if (c.primitives.empty()) return;
-    const size_t k = q.draws.size();
-    QueuedDraw& d = q.draws.emplace_back();
-    d.state = s;
-    d.hasDepth = s.target.depth != nullptr;
-    if (d.hasDepth) d.depth = *s.target.depth;
-    d.hasTexture = s.raster.texture != nullptr;
-    if (d.hasTexture) d.texture = *s.raster.texture;
-    if (q.expandedTexels.size() <= k) q.expandedTexels.resize(k + 1);
-    // A copy the surface keeps stays where it is until the surface changes, which writes the
-    // queued draws first.
-    if (const raster::Texture* widened = widenedfordraw(s, c)) {
-        if (widened == &c.expandedTexture) std::swap(q.expandedTexels[k], c.expandedTexels);
-        d.texture = *widened;
-    }
-    d.rows = drawrows(s, c);
-    d.firstPrimitive = q.primitives.size();
-    d.primitiveCount = c.primitives.size();
-    const uint32_t offset = uint32_t(q.vertices.size());
-    q.vertices.insert(q.vertices.end(), c.scratch.screen.begin(), c.scratch.screen.end());
-    for (ScreenPrimitive p : c.primitives) {
-        p.a += offset, p.b += offset, p.c += offset;
-        q.primitives.push_back(p);
-    }
-    q.coverage += c.coverage;
-}
-
-// The queued draws' states pointing at their own copies (the queue no longer grows).
-void pointatcopies(SceneQueue& q) {
-    for (size_t k = 0; k < q.draws.size(); ++k) {
-        QueuedDraw& d = q.draws[k];
-        d.state.target.depth = d.hasDepth ? &d.depth : nullptr;
-        d.state.raster.texture = d.hasTexture ? &d.texture : nullptr;
-    }
-}
-
-struct SceneBands {
-    const SceneQueue* queue;
-    Rows rows;
-    int count;
-};
-
-// Band k of the scene: every queued draw and clear, in order, within the band's rows.
-void rasterizesceneband(const void* job, int k) {
-    const SceneBands& b = *static_cast<const SceneBands*>(job);
-    const SceneQueue& q = *b.queue;
-    const Rows rows = bandrows(b.rows, k, b.count);
-    for (const QueuedDraw& d : q.draws) {
-        const int top = std::max(rows.top, d.rows.top),
-                  bottom = std::min(rows.bottom, d.rows.bottom);
-        if (d.isClear)
-            clearrows(d.clear, top, bottom);
-        else
-            rasterizerows(d.state, q.primitives.data() + d.firstPrimitive, d.primitiveCount,
-                          q.vertices.data(), top, bottom);
-    }
+        c.bands->run({rasterizeband, &bands, bands.count, plan.threads});
 }
 
 } // namespace
-
-void clearrows(const QueuedClear& c, int top, int bottom) {
-    if (top >= bottom) return;
-    if (c.color) raster::fillrect(c.target.color, c.left, top, c.right, bottom, c.raw);
-    if (c.depth && c.target.hasDepth)
-        raster::filldepth(c.target.depth, c.left, top, c.right, bottom, c.z);
-}
 
 bool survivesculling(Cull cull, float area) {
     switch (cull) {
@@ -330,11 +251,8 @@ Rows drawrows(const PipelineState& s, const DrawContext& c) {
     return {first, std::max(first, last)};
 }
 
-int bandcount(const PipelineState& s, const DrawContext& c) {
-    if (!c.bands || c.bands->threads() < 2 || !(c.coverage >= c.bandsFromPixels)) return 1;
-    const Rows rows = drawrows(s, c);
-    return std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
-                      c.bands->bandthreads() * kBandsPerThread);
+raster::BandPlan drawplan(const PipelineState& s, const DrawContext& c) {
+    return planrows(c.bands, c.coverage * pixelcost(s), c.workPerThread, drawrows(s, c));
 }
 
 void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVETYPE type,
@@ -361,48 +279,6 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
         queuedraw(state, context);
     else
         rasterize(state, context);
-}
-
-bool queuesdraws(const DrawContext& c) {
-    return c.queue && c.bands && c.bands->threads() > 1;
-}
-
-void queueclear(DrawContext& c, const QueuedClear& clear) {
-    // Rows beyond the target's would only make empty bands.
-    const int height =
-        std::max(clear.target.color.height, clear.target.hasDepth ? clear.target.depth.height : 0);
-    const Rows rows{std::max(clear.top, 0), std::min(clear.bottom, height)};
-    if (clear.left >= clear.right || rows.top >= rows.bottom) return;
-    SceneQueue& q = c.scene;
-    QueuedDraw& d = q.draws.emplace_back();
-    d.isClear = true;
-    d.clear = clear;
-    d.rows = rows;
-    q.coverage += double(clear.right - clear.left) * double(clear.bottom - clear.top);
-}
-
-void flushscene(DrawContext& c) {
-    SceneQueue& q = c.scene;
-    if (q.draws.empty()) return;
-    pointatcopies(q);
-    Rows rows{q.draws[0].rows.top, q.draws[0].rows.bottom};
-    for (const QueuedDraw& d : q.draws) {
-        rows.top = std::min(rows.top, d.rows.top);
-        rows.bottom = std::max(rows.bottom, d.rows.bottom);
-    }
-    int count = 1;
-    if (c.bands && c.bands->threads() > 1 && q.coverage >= c.bandsFromPixels)
-        count = std::clamp((rows.bottom - rows.top) / kMinBandRows, 1,
-                           c.bands->bandthreads() * kBandsPerThread);
-    const SceneBands bands{&q, rows, count};
-    if (count == 1)
-        rasterizesceneband(&bands, 0);
-    else
-        c.bands->run({rasterizesceneband, &bands, count});
-    q.draws.clear();
-    q.primitives.clear();
-    q.vertices.clear();
-    q.coverage = 0;
 }
 
 } // namespace d3d

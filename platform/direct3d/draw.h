@@ -8,65 +8,16 @@
 #pragma once
 
 #include "platform/direct3d/assembly.h"
+#include "platform/direct3d/bandplan.h"
 #include "platform/direct3d/bands.h"
 #include "platform/direct3d/binding.h"
 #include "platform/direct3d/pipeline.h"
+#include "platform/direct3d/scene.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace d3d {
-
-// Rows [top, bottom) of a target.
-struct Rows {
-    int top, bottom;
-};
-
-// A primitive ready for the rasterizer, over vertices of Scratch::screen.
-struct ScreenPrimitive {
-    uint32_t a, b, c;  // vertex numbers; a line uses a and b (a point is the line from a to a)
-    bool triangle;     // false: a line
-    float top, bottom; // the least and greatest y of its vertices
-};
-
-// Draws smaller than this estimate of pixels rasterize on the calling thread even with a pool:
-// waking the workers would cost more than it saves. Measured with BM_QuadDraw (bench/
-// pipeline_bench), bands over the draw's own rows with workers that watch for the next draw:
-// they break even below 1000 pixels; twice that keeps a margin for workers that have gone to
-// sleep.
-constexpr double kBandsFromPixels = 2048;
-
-// A clear kept in the scene queue: its rectangle (inside the target) and what it writes.
-struct QueuedClear {
-    TargetBinding target;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool color = false, depth = false;
-    uint32_t raw = 0; // the colour in the target's format
-    float z = 0;
-};
-
-// A draw kept for rasterizing later with the rest of its scene: its state with copies of what
-// the state points at, and its primitives' place in SceneQueue; or a clear (isClear) between
-// the scene's draws.
-struct QueuedDraw {
-    PipelineState state; // its target.depth and raster.texture are set again from the copies
-    raster::DepthBuffer depth;
-    raster::Texture texture;
-    bool hasDepth = false, hasTexture = false;
-    size_t firstPrimitive = 0, primitiveCount = 0;
-    Rows rows{0, 0};
-    bool isClear = false;
-    QueuedClear clear;
-};
-
-// The draws of a scene not yet rasterized, in order, with their primitives and vertices.
-struct SceneQueue {
-    std::vector<QueuedDraw> draws;
-    std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
-    std::vector<raster::Vertex> vertices;
-    std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
-    double coverage = 0;
-};
 
 // What draws keep between calls, so that steady-state drawing allocates nothing, and how they
 // rasterize.
@@ -76,7 +27,8 @@ struct DrawContext {
     double coverage = 0;                     // the current draw's estimate of pixels
     float top = 0, bottom = 0; // the least and greatest y of the current draw's primitives
     BandPool* bands = nullptr; // null: rasterize on the calling thread
-    double bandsFromPixels = kBandsFromPixels;
+    // The estimated work a thread must get to be used (raster::planbands; 0: every thread).
+    double workPerThread = raster::kWorkPerThread;
     // The current draw's texture expanded to 32-bit texels, when that pays (see rasterize).
     std::vector<uint32_t> expandedTexels;
     raster::Texture expandedTexture;
@@ -95,10 +47,9 @@ float signedarea(const raster::Vertex* vertices, size_t count);
 
 Rows drawrows(const PipelineState& state, const DrawContext& context);
 
-// The bands a draw of the current context.primitives is split into (over its drawrows): 1 (the
-// calling thread draws it) without a pool, below context.bandsFromPixels, or for rows too few
-// to split.
-int bandcount(const PipelineState& state, const DrawContext& context);
+// The threads and bands a draw of the current context.primitives is split into (over its
+// drawrows): its pixel estimate at pixelcost(state) each, planned by planrows.
+raster::BandPlan drawplan(const PipelineState& state, const DrawContext& context);
 
 // One draw call: vertices of a known format (D3DFVF_VERTEX, D3DFVF_LVERTEX, D3DFVF_TLVERTEX)
 // and a known primitive type, indices (null: none) already checked against vertexCount. The
@@ -110,20 +61,17 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
                   DWORD vertexFormat, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
 
-// Rows [top, bottom) of the clear's rectangle.
-void clearrows(const QueuedClear& clear, int top, int bottom);
+// Rasterizes primitives (over vertices v), in order, within rows [top, bottom) of the state's
+// clip rectangle. Primitives whose vertices lie more than a pixel away from those rows are
+// skipped without setting them up (the rasterizer would write none of their pixels there).
+void rasterizerows(const PipelineState& state, const ScreenPrimitive* primitives, size_t count,
+                   const raster::Vertex* v, int top, int bottom);
 
-// Whether the context queues its draws (and clears) for flushscene.
-bool queuesdraws(const DrawContext& context);
-
-// Queues a clear after the draws queued so far: the frame's clear, its draws and whatever
-// clears come between them are then written by one banded job.
-void queueclear(DrawContext& context, const QueuedClear& clear);
-
-// Rasterizes the queued draws, in order, and returns when every pixel is written. The
-// surfaces and textures they use must not have changed since they were queued: the device
-// flushes before a clear, and DirectDraw before it touches a surface or palette
-// (ddraw::setqueueddrawwriter).
-void flushscene(DrawContext& context);
+// The widened copy a draw samples instead of a texture whose texels are widened or looked up on
+// every read (the samplers give the same colours on the copy), or null for the texture itself.
+// The copy its surface keeps serves while the surface has not changed; otherwise a copy is
+// made when the draw reads the texture more often than it has texels, kept with the surface
+// when it keeps one (else in context.expandedTexels).
+const raster::Texture* widenedfordraw(const PipelineState& state, DrawContext& context);
 
 } // namespace d3d

@@ -1,6 +1,8 @@
 #include "platform/raster/rowbands.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace raster {
 
@@ -20,11 +22,23 @@ void runband(const void* context, int k) {
 
 } // namespace
 
+BandPlan planbands(double work, double workPerThread, int rows, int threads, BandShape shape) {
+    if (threads < 2 || !(work > 0)) return {};
+    const double wanted = workPerThread > 0 ? std::floor(work / workPerThread) : double(threads);
+    const int useful = int(std::min(wanted, double(threads)));
+    const int bands = std::clamp(rows / std::max(shape.minRows, 1), 1,
+                                 std::max(useful, 1) * std::max(shape.bandsPerThread, 1));
+    if (useful < 2 || bands < 2) return {};
+    return {std::min(useful, bands), bands};
+}
+
 int rowbandcount(const Bands& bands, const RowWork& work) {
+    if (!bands.run) return 1;
     const int64_t rows = std::max<int64_t>(int64_t(work.bottom) - work.top, 0);
-    const int64_t pixels = rows * std::max<int64_t>(work.width, 0);
-    if (!bands.run || bands.threads < 2 || pixels < 2 * kPixelsPerBand) return 1;
-    return int(std::min({int64_t(bands.threads), rows, pixels / kPixelsPerBand}));
+    const double pixels = double(rows) * double(std::max<int64_t>(work.width, 0));
+    return planbands(pixels * kRowPixelCost, kWorkPerThread, int(std::min<int64_t>(rows, INT_MAX)),
+                     bands.threads, {})
+        .bands;
 }
 
 void runrows(const Bands& bands, const RowWork& work) {

@@ -26,11 +26,35 @@ struct RowWork {
     int64_t width = 0; // pixels per row, which decides whether bands pay
 };
 
-// Below this many pixels a band costs more to hand to another thread than to do at once.
-constexpr int64_t kPixelsPerBand = 32768;
+// How many threads a job uses and how many bands it is cut into.
+struct BandPlan {
+    int threads = 1; // the caller included; 1: the caller alone
+    int bands = 1;
+};
 
-// The bands work is cut into: 1 when it is too small to pay for waking threads, else at most
-// one per thread with at least kPixelsPerBand pixels in each.
+// How the bands of a kind of job are cut: bandsPerThread bands for each thread (more than one
+// lets a thread whose bands hold little work take another), each at least minRows rows high.
+struct BandShape {
+    int bandsPerThread = 1;
+    int minRows = 1;
+};
+
+// A thread that gets less than this estimate of one thread's work (nanoseconds) costs more to
+// wake and wait for than it saves. Waking a sleeping worker and handing it a band takes some
+// microseconds, a tree of wakes a few times that.
+constexpr double kWorkPerThread = 20000;
+
+// The estimated cost of a pixel of row work (a fill, copy or conversion), about 0.3 ns: a
+// thread for each 65536 pixels, so that a small window's present stays on the caller.
+constexpr double kRowPixelCost = kWorkPerThread / 65536;
+
+// The one rule for splitting work of an estimated cost (nanoseconds on one thread) over rows:
+// a thread for each workPerThread of it (all of them when workPerThread is 0), at most
+// threads, and bands shaped by shape; work too small for two threads, or rows too few for two
+// bands, stays on the caller in one band.
+BandPlan planbands(double work, double workPerThread, int rows, int threads, BandShape shape);
+
+// The bands row work is cut into: one per thread, a thread for each 65536 pixels (planbands).
 int rowbandcount(const Bands&, const RowWork&);
 
 // Runs work over its rows, in rowbandcount bands of nearly equal height; the rows any one call

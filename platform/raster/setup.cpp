@@ -29,6 +29,9 @@ Point snap(const Vertex& v) {
     return {roundhalfaway(double(v.x) * kSubpixel), roundhalfaway(double(v.y) * kSubpixel)};
 }
 
+// Edge functions in fixed point after Pineda, "A Parallel Algorithm for Polygon Rasterization"
+// (SIGGRAPH 1988); shared edges are decided by the top-left fill rule, so that a pixel centre on
+// an edge two triangles share belongs to exactly one of them.
 Edge makeedge(Point a, Point b) {
     Edge e{};
     e.dx = b.x - a.x;
@@ -195,6 +198,9 @@ bool setuptriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const 
         return makeplane(x, y, area, value(*v[0]), value(*v[1]), value(*v[2]));
     };
 
+    // Perspective-correct interpolation: attribute * rhw and rhw are linear in screen space and
+    // their quotient gives the attribute (Heckbert and Moreton, "Interpolation for Polygon
+    // Texture Mapping and Shading", 1991).
     const bool rhwvaries = v0.rhw != v1.rhw || v0.rhw != v2.rhw;
     const bool rhwpositive = v0.rhw > 0 && v1.rhw > 0 && v2.rhw > 0;
     const bool perspective = p.perspective && rhwvaries && rhwpositive;

@@ -8,6 +8,7 @@
 #include "common/math/transforms.h"
 #include "platform/convert/convertblit.h"
 #include "platform/direct3d/bands.h"
+#include "platform/direct3d/objects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/raster/rowbands.h"
 #include "tools/bmpgen/bmpwriter.h"
@@ -24,6 +25,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -169,7 +172,7 @@ struct BandCanvas {
 
     BandCanvas(int w, int h, d3d::BandPool* pool) : canvas(w, h, true) {
         canvas.context.bands = pool;
-        canvas.context.bandsFromPixels = 0;
+        canvas.context.workPerThread = 0;
         canvas.device.projection = sceneprojection(w, h);
         canvas.fill(0x203040);
     }
@@ -181,7 +184,7 @@ struct BandCanvas {
             canvas.draw(t, f, v, n, i, ni);
             const d3d::PipelineState p =
                 d3d::resolvepipeline(canvas.device, canvas.viewport, canvas.target, canvas.texture);
-            largestBandCount = std::max(largestBandCount, d3d::bandcount(p, canvas.context));
+            largestBandCount = std::max(largestBandCount, d3d::drawplan(p, canvas.context).bands);
         };
         drawscene(d, canvas.width, canvas.height);
     }
@@ -255,9 +258,9 @@ TEST(RowBands, CountFollowsThreadsAndSize) {
         int64_t width;
         int bands;
     } cases[] = {
-        {&eight, 600, 800, 8},  // a full frame
-        {&eight, 100, 400, 1},  // 40,000 pixels: under two bands' worth
-        {&eight, 200, 400, 2},  // 80,000 pixels: two bands
+        {&eight, 600, 800, 7},  // a full frame: 480,000 pixels, seven threads' worth
+        {&eight, 200, 600, 1},  // 120,000 pixels: under two threads' worth
+        {&eight, 200, 700, 2},  // 140,000 pixels: two bands
         {&eight, 3, 100000, 3}, // more threads than rows
         {&eight, 600, 0, 1},    // empty rows
         {&eight, -5, 800, 1},   // bottom above top
@@ -268,6 +271,60 @@ TEST(RowBands, CountFollowsThreadsAndSize) {
         const raster::RowWork work{nullptr, nullptr, 10, 10 + c.rows, c.width};
         EXPECT_EQ(raster::rowbandcount(d3d::rowbands(c.pool), work), c.bands)
             << c.rows << " rows of " << c.width;
+    }
+}
+
+// The one band-count rule: a thread for each workPerThread of work, at most the threads given,
+// bands of the shape asked for; work or rows too small for two threads stay on the caller.
+TEST(BandPlan, ThreadsFollowTheWork) {
+    struct Case {
+        double work, perThread;
+        int rows, threads;
+        raster::BandShape shape;
+        int wantThreads, wantBands;
+    } cases[] = {
+        {19999, 10000, 600, 8, {3, 8}, 1, 1},   // under two threads' worth
+        {20000, 10000, 600, 8, {3, 8}, 2, 6},   // two threads, three bands each
+        {1e9, 10000, 600, 8, {3, 8}, 8, 24},    // all threads
+        {1e9, 10000, 600, 8, {1, 1}, 8, 8},     // one band a thread
+        {1e9, 10000, 20, 8, {3, 8}, 2, 2},      // rows for two bands of 8
+        {1e9, 10000, 12, 8, {3, 8}, 1, 1},      // rows for one band
+        {1e9, 10000, 600, 1, {3, 8}, 1, 1},     // one thread
+        {5, 0, 600, 4, {3, 8}, 4, 12},          // 0 per thread: every thread
+        {0, 0, 600, 4, {3, 8}, 1, 1},           // no work
+        {std::nan(""), 1, 600, 4, {3, 8}, 1, 1} // an estimate that is not a number
+    };
+    for (const Case& c : cases) {
+        const raster::BandPlan plan =
+            raster::planbands(c.work, c.perThread, c.rows, c.threads, c.shape);
+        EXPECT_EQ(plan.threads, c.wantThreads) << c.work << " over " << c.rows << " rows";
+        EXPECT_EQ(plan.bands, c.wantBands) << c.work << " over " << c.rows << " rows";
+    }
+}
+
+// A job asking for fewer threads than bands runs its bands on no more threads than that.
+TEST(BandPool, JobKeepsToItsThreads) {
+    d3d::BandPool pool(8, false);
+    struct Seen {
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        std::atomic<int> bands{0};
+    } seen;
+    auto work = [](const void* context, int) {
+        Seen& s = *static_cast<Seen*>(const_cast<void*>(context));
+        {
+            const std::lock_guard lock(s.mutex);
+            s.threads.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        s.bands.fetch_add(1);
+    };
+    for (int threads : {1, 2, 3}) {
+        seen.threads.clear();
+        seen.bands = 0;
+        pool.run({work, &seen, 24, threads});
+        EXPECT_EQ(seen.bands.load(), 24);
+        EXPECT_LE(int(seen.threads.size()), threads);
     }
 }
 
@@ -392,22 +449,25 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
     }
 }
 
-// A draw below the pixel estimate stays on the calling thread even with a pool.
+// A draw whose work would not pay for a second thread stays on the calling thread even with a
+// pool; a large one is split, over no more threads than bands.
 TEST(Bands, SmallDrawStaysOnTheCaller) {
     d3d::BandPool pool(4, false);
-    Canvas canvas(320, 240);
+    Canvas canvas(640, 480);
     canvas.context.bands = &pool;
     const D3DTLVERTEX small[] = {tl(10, 10, 0.5f, 0xFFFFFFFF), tl(40, 10, 0.5f, 0xFFFFFFFF),
                                  tl(10, 40, 0.5f, 0xFFFFFFFF)};
-    const D3DTLVERTEX large[] = {tl(0, 0, 0.5f, 0xFFFFFFFF), tl(640, 0, 0.5f, 0xFFFFFFFF),
-                                 tl(0, 480, 0.5f, 0xFFFFFFFF)};
+    const D3DTLVERTEX large[] = {tl(0, 0, 0.5f, 0xFFFFFFFF), tl(1280, 0, 0.5f, 0xFFFFFFFF),
+                                 tl(0, 960, 0.5f, 0xFFFFFFFF)};
     const d3d::PipelineState p =
         d3d::resolvepipeline(canvas.device, canvas.viewport, canvas.target, nullptr);
     canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, small, 3);
-    EXPECT_EQ(d3d::bandcount(p, canvas.context), 1);
+    EXPECT_EQ(d3d::drawplan(p, canvas.context).bands, 1);
     canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, large, 3);
-    EXPECT_GT(d3d::bandcount(p, canvas.context), 1);
-    EXPECT_EQ(canvas.count(0xFFFFFF), 320 * 240);
+    const raster::BandPlan plan = d3d::drawplan(p, canvas.context);
+    EXPECT_EQ(plan.threads, 4);
+    EXPECT_GT(plan.bands, plan.threads);
+    EXPECT_EQ(canvas.count(0xFFFFFF), 640 * 480);
 }
 
 namespace {
@@ -494,9 +554,9 @@ class BandDeviceTest : public DeviceTest {
 
 } // namespace
 
-// The hardware-class device draws the scene bit for bit as the software device does; it starts
-// its worker threads for it (when the machine has more than one) and they end with it, while the
-// software device starts none.
+// The hardware-class device draws the scene bit for bit as the software device does; any worker
+// threads it starts (all of them, once a scene is split: on a crowded machine this small one may
+// stay on the caller) end with it, while the software device starts none.
 TEST_F(BandDeviceTest, HardwareClassDeviceDrawsWhatSoftwareDeviceDraws) {
     const int before = threadcount();
     std::vector<uint32_t> software, hardware;
@@ -509,7 +569,8 @@ TEST_F(BandDeviceTest, HardwareClassDeviceDrawsWhatSoftwareDeviceDraws) {
     makescenedevice(true);
     drawdevicescene(hardware, hardwareDepth);
     const int withWorkers = before + d3d::defaultbandthreads() - 1;
-    EXPECT_EQ(settledthreadcount(withWorkers), withWorkers);
+    const int drawing = settledthreadcount(withWorkers);
+    EXPECT_TRUE(drawing == withWorkers || drawing == before) << drawing;
     releasedevice();
     EXPECT_EQ(settledthreadcount(before), before);
 
@@ -635,7 +696,8 @@ class ThreadSettingTest : public BandDeviceTest, public ::testing::WithParamInte
 } // namespace
 
 // With the setting, both devices draw on that many threads (the caller and threads - 1 workers,
-// none for 1) and give the same pixels and depths.
+// none for 1; the workers start once a scene is split, which a crowded machine may not do for
+// this small one) and give the same pixels and depths.
 TEST_P(ThreadSettingTest, BothDevicesDrawOnTheSettingsThreads) {
     const int before = threadcount();
     const int withWorkers = before + GetParam() - 1;
@@ -644,7 +706,11 @@ TEST_P(ThreadSettingTest, BothDevicesDrawOnTheSettingsThreads) {
     for (int hardware = 0; hardware < 2; ++hardware) {
         makescenedevice(hardware == 1);
         drawdevicescene(pixels[hardware], depths[hardware]);
-        EXPECT_EQ(settledthreadcount(withWorkers), withWorkers) << "hardware " << hardware;
+        const d3d::BandPool* pool = dynamic_cast<d3d::Device&>(*device.get()).bandpool();
+        EXPECT_EQ(pool ? pool->threads() : 1, GetParam()) << "hardware " << hardware;
+        const int drawing = settledthreadcount(withWorkers);
+        EXPECT_TRUE(drawing == withWorkers || drawing == before)
+            << "hardware " << hardware << ": " << drawing;
         releasedevice();
         EXPECT_EQ(settledthreadcount(before), before);
     }
