@@ -209,9 +209,6 @@ void addkeys(uint8_t keys[256]) {
     }
 }
 
-// The page is the program's display: it cannot go while the program runs.
-void endifconnectionlost() {}
-
 void messagebox(const std::string& text, const std::string& caption) {
     pagemessage(caption.c_str(), text.c_str());
 }

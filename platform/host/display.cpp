@@ -629,13 +629,6 @@ void addkeys(uint8_t keys[256]) {
         }
 }
 
-void endifconnectionlost() {
-    // A round trip: a server shutting down closes the connection instead of answering, and
-    // Xlib then calls connectionlost.
-    if (connection.x11 && getpid() == connection.owner) XSync(connection.x11, False);
-    endifwaylandlost();
-}
-
 void messagebox(const std::string& text, const std::string& caption) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr);
 }

@@ -72,9 +72,6 @@ bool pollevent(Event& event);
 // ORs the real keys into a DIK snapshot (bit 7 for a key held).
 void addkeys(uint8_t keys[256]);
 
-// Ends the program as the display's loss does (its one line, status 1) when the connection has
-// gone or is going; returns when the display still answers.
-void endifconnectionlost();
 void messagebox(const std::string& text, const std::string& caption);
 void showcursor(bool visible);
 

@@ -692,11 +692,8 @@ uint32_t milliseconds() {
 }
 
 void messagebox(const std::string& text, const std::string& caption) {
-    State& s = state();
-    // A report in a window may have come from the display's own end: the foreground taken from
-    // a full-screen program as the server shuts down. Then the loss is what gets said.
-    if (s.display) display::endifconnectionlost();
     printline(text);
+    State& s = state();
     if (s.display && s.script.empty() && s.settings.scriptPath.empty())
         display::messagebox(text, caption);
 }
