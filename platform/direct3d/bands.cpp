@@ -29,6 +29,12 @@ template <class Ready> bool watch(Ready&& ready) {
     }
 }
 
+// Every band of job on the calling thread.
+void runalone(const BandJob& job) {
+    for (int k = 0; k < job.count; ++k)
+        job.work(job.context, k);
+}
+
 // How often the caller looks at the machine's load again.
 constexpr std::chrono::milliseconds kLoadSampleEvery{100};
 
@@ -91,11 +97,8 @@ void BandPool::start() {
 
 void BandPool::run(const BandJob& job) {
     if (threads_ == 1 || job.count <= 1 || job.threads == 1 ||
-        running_.exchange(true, std::memory_order_acquire)) {
-        for (int k = 0; k < job.count; ++k)
-            job.work(job.context, k);
-        return;
-    }
+        running_.exchange(true, std::memory_order_acquire))
+        return runalone(job);
     struct Release {
         std::atomic<bool>& running;
         ~Release() { running.store(false, std::memory_order_release); }
@@ -103,11 +106,8 @@ void BandPool::run(const BandJob& job) {
     if (workers_.empty()) start();
     const int wanted = job.threads > 0 ? std::min(job.threads, job.count) : job.count;
     const int helpers = std::min({int(workers_.size()), wanted - 1, helpersforload()});
-    if (helpers == 0) { // no core to spare: waking a worker would only make it wait for one
-        for (int k = 0; k < job.count; ++k)
-            job.work(job.context, k);
-        return;
-    }
+    if (helpers == 0) // no core to spare: waking a worker would only make it wait for one
+        return runalone(job);
     uint32_t generation;
     {
         const std::lock_guard lock(mutex_);

@@ -479,14 +479,12 @@ void draw(Window* w) {
         target = SDL_Rect{fit.x, fit.y, fit.w, fit.h};
     }
     // Only the output around the picture is painted black: the picture covers the rest.
-    const int right = target.x + target.w, bottom = target.y + target.h;
-    const SDL_Rect borders[] = {{0, 0, outputWidth, target.y},
-                                {0, bottom, outputWidth, outputHeight - bottom},
-                                {0, target.y, target.x, target.h},
-                                {right, target.y, outputWidth - right, target.h}};
     SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    for (const SDL_Rect& border : borders)
+    for (const surfacescale::Rect& b : surfacescale::borderrects(
+             {target.x, target.y, target.w, target.h}, outputWidth, outputHeight)) {
+        const SDL_Rect border{b.x, b.y, b.w, b.h};
         if (border.w > 0 && border.h > 0) SDL_RenderFillRect(w->renderer, &border);
+    }
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &target);
     SDL_RenderPresent(w->renderer);
 }

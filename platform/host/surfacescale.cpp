@@ -18,6 +18,13 @@ Rect fitrect(int outputWidth, int outputHeight, int width, int height) {
     return r;
 }
 
+std::array<Rect, 4> borderrects(const Rect& target, int outputWidth, int outputHeight) {
+    const int right = target.x + target.w, bottom = target.y + target.h;
+    return {Rect{0, 0, outputWidth, target.y}, Rect{0, bottom, outputWidth, outputHeight - bottom},
+            Rect{0, target.y, target.x, target.h},
+            Rect{right, target.y, outputWidth - right, target.h}};
+}
+
 bool fits(const ScaleMap& map, int pictureWidth, int pictureHeight, int outputWidth,
           int outputHeight, bool scaled) {
     return map.pictureWidth == pictureWidth && map.pictureHeight == pictureHeight &&
@@ -98,16 +105,11 @@ void putrow(uint32_t* out, const uint32_t* row, int count) {
         std::memset(out, 0, size_t(count) * 4);
 }
 
-void paintblack(uint32_t* output, int outputPitch, int x, int y, int w, int h) {
-    for (int row = y; row < y + h; ++row)
-        putrow(output + size_t(row) * size_t(outputPitch) + size_t(x), nullptr, w);
-}
-
 } // namespace
 
 ScaleMap makemap(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight,
                  bool scaled) {
-    ScaleMap map{pictureWidth, pictureHeight, outputWidth, outputHeight, scaled, {}, {}, {}};
+    ScaleMap map{pictureWidth, pictureHeight, outputWidth, outputHeight, scaled, {}, {}, {}, {}};
     if (pictureWidth <= 0 || pictureHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return map;
     if (!scaled) {
@@ -130,20 +132,19 @@ ScaleMap makemap(int pictureWidth, int pictureHeight, int outputWidth, int outpu
 }
 
 void paintborders(const ScaleMap& map, uint32_t* output, int outputPitch) {
-    const Rect& t = map.target;
-    const int right = t.x + t.w, bottom = t.y + t.h;
-    paintblack(output, outputPitch, 0, 0, map.outputWidth, t.y);
-    paintblack(output, outputPitch, 0, bottom, map.outputWidth, map.outputHeight - bottom);
-    paintblack(output, outputPitch, 0, t.y, t.x, t.h);
-    paintblack(output, outputPitch, right, t.y, map.outputWidth - right, t.h);
+    for (const Rect& border : borderrects(map.target, map.outputWidth, map.outputHeight))
+        for (int row = border.y; row < border.y + border.h; ++row)
+            putrow(output + size_t(row) * size_t(outputPitch) + size_t(border.x), nullptr,
+                   border.w);
 }
 
-void drawpicture(const ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
+void drawpicture(ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
                  int outputPitch) {
     const Rect& t = map.target;
     // Each picture row is scaled once into a row that stays in the cache, then copied to every
     // output row that shows it; shown 1:1, the picture's rows are copied as they are.
-    std::vector<uint32_t> scaledRow(map.scaled ? size_t(t.w) : 0);
+    std::vector<uint32_t>& scaledRow = map.scaledRow;
+    scaledRow.resize(map.scaled ? size_t(t.w) : 0);
     const int* columns = map.columns.data();
     for (int j = 0; j < t.h; ++j) {
         const uint32_t* source = picture + size_t(map.rows[size_t(j)]) * size_t(pitch);

@@ -3,6 +3,7 @@
 // fraction of its cost (no texture upload, no general blitter).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct Rect {
 // The largest rectangle of the picture's aspect centred in the output.
 Rect fitrect(int outputWidth, int outputHeight, int width, int height);
 
+// The four rectangles of the output around target, top, bottom, left and right (some may be
+// empty).
+std::array<Rect, 4> borderrects(const Rect& target, int outputWidth, int outputHeight);
+
 // For each column and row of the target rectangle, the picture's column and row it shows.
 struct ScaleMap {
     int pictureWidth = 0, pictureHeight = 0, outputWidth = 0, outputHeight = 0;
@@ -22,6 +27,8 @@ struct ScaleMap {
     Rect target;              // where the picture lands, inside the output
     std::vector<int> columns; // target.w entries
     std::vector<int> rows;    // target.h entries
+    std::vector<uint32_t>
+        scaledRow; // scaled: one picture row scaled, reused from present to present
 };
 
 // Whether map was made for these sizes.
@@ -38,7 +45,7 @@ void paintborders(const ScaleMap& map, uint32_t* output, int outputPitch);
 
 // Draws the picture (XRGB, rows pitch pixels apart) through map into its target rectangle of the
 // output (XRGB, rows outputPitch pixels apart).
-void drawpicture(const ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
+void drawpicture(ScaleMap& map, const uint32_t* picture, int pitch, uint32_t* output,
                  int outputPitch);
 
 } // namespace host::surfacescale

@@ -79,7 +79,7 @@ TEST(SurfaceScale, DrawsWhatTheSoftwareRendererDraws) {
         const int outputPitch = c.outputWidth + 5;
         // Whatever the window showed before must not show through.
         std::vector<uint32_t> output(size_t(outputPitch) * size_t(c.outputHeight), 0x00A0B0C0);
-        const auto map = makemap(c.width, c.height, c.outputWidth, c.outputHeight, c.scaled);
+        auto map = makemap(c.width, c.height, c.outputWidth, c.outputHeight, c.scaled);
         paintborders(map, output.data(), outputPitch);
         drawpicture(map, picture.data(), pitch, output.data(), outputPitch);
         int wrong = 0, firstX = -1, firstY = -1;
