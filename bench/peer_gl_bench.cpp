@@ -26,7 +26,7 @@
 #include "bench/framerun.h"
 #include "bench/instructions.h"
 #include "bench/peer_gl_frame.h"
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 #include "programs/cubewalk/cubewalk.h"
 #include "programs/litscene/litscene.h"
 #include "programs/tigerroom/tigerroom.h"

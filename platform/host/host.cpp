@@ -1,9 +1,9 @@
 #include "platform/host/host.h"
 
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
 #include "platform/host/pacing.h"
-#include "platform/host/textlines.h"
+#include "platform/readers/textlines.h"
 #include "platform/win32/process.h"
 
 #include <chrono>

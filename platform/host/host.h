@@ -2,9 +2,9 @@
 // headless), the pictures it presents, its events, keyboard, clock and script.
 #pragma once
 
-#include "platform/host/profile.h"
-#include "platform/host/script.h"
-#include "platform/host/settings.h"
+#include "platform/readers/profile.h"
+#include "platform/readers/script.h"
+#include "platform/readers/settings.h"
 #include "platform/win32/types.h"
 
 #include <climits>

@@ -1,8 +1,8 @@
 #include "hosttesting.h"
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
-#include "platform/host/keys.h"
-#include "platform/host/user32.h"
+#include "platform/readers/keys.h"
+#include "platform/user32/user32.h"
 
 #include <png.h>
 

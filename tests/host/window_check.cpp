@@ -3,7 +3,7 @@
 // "fullscreen" it takes the screen with an 800 x 600 picture instead, letterboxed.
 #include "platform/forms/forms.h"
 #include "platform/host/host.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 
 #include <chrono>
 #include <cstdio>

@@ -12,12 +12,15 @@ set(layers
   "win32:"
   "raster:"
   "convert:raster win32"
-  "host:win32"
+  "readers:win32"
+  "codecs:win32"
+  "host:readers codecs win32"
+  "user32:host win32"
   "forms:host win32"
-  "directinput:host win32"
-  "gdi:convert raster host win32"
-  "directdraw:gdi convert raster host win32 direct3d/factory.h direct3d/d3d.h"
-  "direct3d:raster host win32 directdraw/surfaceview.h directdraw/ddraw.h")
+  "directinput:host user32 win32"
+  "gdi:convert raster codecs win32"
+  "directdraw:gdi convert raster host readers win32 direct3d/factory.h direct3d/d3d.h"
+  "direct3d:raster host readers win32 directdraw/surfaceview.h directdraw/ddraw.h")
 
 set(faults "")
 foreach(layer IN LISTS layers)
@@ -30,7 +33,7 @@ foreach(layer IN LISTS layers)
     string(REPLACE " " ";" allowed "${allowed}")
   endif()
   list(APPEND allowed ${folder})
-  file(GLOB sources ${ROOT}/platform/${folder}/*.cpp ${ROOT}/platform/${folder}/*.h)
+  file(GLOB_RECURSE sources ${ROOT}/platform/${folder}/*.cpp ${ROOT}/platform/${folder}/*.h)
   if(NOT sources)
     list(APPEND faults "platform/${folder}: no sources found under ${ROOT}")
   endif()

@@ -1,6 +1,6 @@
-#include "platform/host/profile.h"
+#include "platform/readers/profile.h"
 
-#include "platform/host/textlines.h"
+#include "platform/readers/textlines.h"
 
 #include <functional>
 #include <map>

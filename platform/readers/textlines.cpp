@@ -1,4 +1,4 @@
-#include "platform/host/textlines.h"
+#include "platform/readers/textlines.h"
 
 #include "platform/win32/regularfile.h"
 

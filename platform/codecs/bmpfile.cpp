@@ -1,6 +1,6 @@
-#include "platform/host/bmpfile.h"
+#include "platform/codecs/bmpfile.h"
 
-#include "platform/host/bmpdecode.h"
+#include "platform/codecs/bmpdecode.h"
 #include "platform/win32/regularfile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/host/display.h"
 
-#include "platform/host/keys.h"
-#include "platform/host/surfacescale.h"
+#include "platform/host/sdl/surfacescale.h"
+#include "platform/readers/keys.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -2,7 +2,7 @@
 // browser. loadbmpfile has checked the headers first.
 #pragma once
 
-#include "platform/host/bmpfile.h"
+#include "platform/codecs/bmpfile.h"
 
 #include <cstdint>
 #include <string>

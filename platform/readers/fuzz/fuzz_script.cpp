@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the script reader: it must either refuse it with a message naming the
 // file and line, or give events in picture order whose keys index the 256-byte key snapshot.
-#include "platform/host/script.h"
+#include "platform/readers/script.h"
 
 #include <cstdlib>
 #include <string>

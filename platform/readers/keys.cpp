@@ -1,4 +1,4 @@
-#include "platform/host/keys.h"
+#include "platform/readers/keys.h"
 
 #include <SDL_scancode.h>
 

@@ -1,5 +1,5 @@
 // .bmp files decoded with SDL2's BMP reader.
-#include "platform/host/bmpdecode.h"
+#include "platform/codecs/bmpdecode.h"
 
 #include <SDL.h>
 

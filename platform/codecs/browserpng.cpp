@@ -1,8 +1,8 @@
 // PNG files written with the browser's own encoder (OffscreenCanvas.convertToBlob) into the
 // in-memory file system, where the page can hand them out.
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 
-#include "platform/host/browserpixels.h"
+#include "platform/codecs/browserpixels.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/surfacescale.h"
+#include "platform/host/sdl/surfacescale.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the profile reader: it must either refuse it with a message naming the
 // file and line, or give modes a surface can be made for (sides up to 16384, 1 to 32 bits).
-#include "platform/host/profile.h"
+#include "platform/readers/profile.h"
 
 #include <cstdlib>
 #include <string>

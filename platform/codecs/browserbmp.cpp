@@ -2,7 +2,7 @@
 // colours only, so for a palettised file it decodes a copy whose colour table is replaced by
 // entries that name their own index (index i -> red i): the red channel of that picture is the
 // index picture, and the file's own table is kept as it is.
-#include "platform/host/bmpdecode.h"
+#include "platform/codecs/bmpdecode.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 
 #include <cstdio>
 

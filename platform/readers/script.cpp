@@ -1,6 +1,6 @@
-#include "platform/host/script.h"
+#include "platform/readers/script.h"
 
-#include "platform/host/textlines.h"
+#include "platform/readers/textlines.h"
 
 #include <algorithm>
 #include <map>

@@ -8,8 +8,8 @@
 // (Asyncify unwinds and rewinds the program's stack around each wait).
 #include "platform/host/display.h"
 
-#include "platform/host/browserpixels.h"
-#include "platform/host/keys.h"
+#include "platform/codecs/browserpixels.h"
+#include "platform/readers/keys.h"
 
 #include <emscripten.h>
 

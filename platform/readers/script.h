@@ -1,7 +1,7 @@
 // The event script: keys and window events tied to picture numbers (syntax in the README).
 #pragma once
 
-#include "platform/host/keys.h"
+#include "platform/readers/keys.h"
 
 #include <string>
 #include <vector>

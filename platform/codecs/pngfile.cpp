@@ -1,5 +1,5 @@
 // PNG files written with libpng.
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 
 #include <png.h>
 

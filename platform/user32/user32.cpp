@@ -1,4 +1,4 @@
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 
 #include "platform/host/host.h"
 
