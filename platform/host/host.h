@@ -69,12 +69,20 @@ void setdisplaymode(HWND window, int width, int height, int bits);
 // The exclusive owner let go: the window goes back to its normal size and look.
 void restoredisplay(HWND window);
 
-// One picture of XRGB pixels (0x00RRGGBB), rows pitchInPixels apart. Shows it (full-screen
-// scaled, windowed 1:1 into the client area) and, in a real window, waits for the display's
-// refresh (unless DEMO3D_VSYNC=0); counts it (from 1), captures it when asked,
-// advances the stepped clock, ends script taps, then fires the script events due before the
-// next picture.
-void present(HWND window, const uint32_t* xrgb, int width, int height, int pitchInPixels);
+// One picture of XRGB pixels (0x00RRGGBB), rows pitchInPixels apart.
+struct Picture {
+    const uint32_t* xrgb = nullptr;
+    int width = 0, height = 0;
+    int pitchInPixels = 0;
+};
+// Shows the picture in the window: full-screen scaled, windowed 1:1 into the client area.
+// Headless: nothing. Every present is followed by endframe.
+void present(HWND window, const Picture& picture);
+// What follows each picture presented into the window, in this order: in a real window, waits
+// for the display's refresh (unless DEMO3D_VSYNC=0); counts the picture (from 1), captures it
+// when asked, advances the stepped clock, ends the script's taps, tells the present observer,
+// then fires the script events due before the next picture and takes the window events.
+void endframe(HWND window, const Picture& picture);
 // Pictures presented so far.
 int picturecount();
 // Called with the picture's number after each present (benchmarks time frames with it); an

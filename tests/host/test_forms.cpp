@@ -43,7 +43,8 @@ struct WindowedForm : ::testing::Test {
     // Presents one picture and lets the messages run, as a windowed frame loop does.
     void frame() {
         uint32_t pixel = 0;
-        host::present(form.hWnd, &pixel, 1, 1, 1);
+        host::present(form.hWnd, {&pixel, 1, 1, 1});
+        host::endframe(form.hWnd, {&pixel, 1, 1, 1});
         forms::doevents();
     }
     forms::Form form;

@@ -30,7 +30,8 @@ HWND openwindow(int width = 427, int height = 230, bool border = true) {
 
 void presentone(HWND window, uint32_t colour = 0) {
     uint32_t pixels[4] = {colour, colour, colour, colour};
-    host::present(window, pixels, 2, 2, 2);
+    host::present(window, {pixels, 2, 2, 2});
+    host::endframe(window, {pixels, 2, 2, 2});
 }
 
 std::vector<host::WindowEvent> takeevents() {
@@ -352,7 +353,8 @@ class Capture : public ::testing::Test {
         uint32_t pixels[8];
         for (int i = 0; i < 8; ++i)
             pixels[i] = picturepixel(n, i);
-        host::present(window, pixels, 3, 2, 4);
+        host::present(window, {pixels, 3, 2, 4});
+        host::endframe(window, {pixels, 3, 2, 4});
     }
     static uint32_t picturepixel(int n, int i) {
         return static_cast<uint32_t>(0x102030 * n + 0x010307 * i) & 0xFFFFFF;
