@@ -3,10 +3,10 @@
 #include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
 #include "platform/host/hoststate.h"
+#include "platform/win32/process.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace host {
@@ -65,9 +65,10 @@ void capture(const Picture& picture) {
     std::string error;
     if (!writepng(capturepath(s.settings.captureDir, f.pictures), picture.xrgb, picture.width,
                   picture.height, picture.pitchInPixels, error)) {
-        // The run was asked for its pictures: one that cannot save them ends.
+        // The run was asked for its pictures: one that cannot save them ends, unwinding as every
+        // other end does.
         printline(error);
-        std::exit(1);
+        throw ProgramEnd{1};
     }
 }
 

@@ -80,8 +80,10 @@ struct Picture {
 void present(HWND window, const Picture& picture);
 // What follows each picture presented into the window, in this order: in a real window, waits
 // for the display's refresh (unless DEMO3D_VSYNC=0); counts the picture (from 1), captures it
-// when asked, advances the stepped clock, ends the script's taps, tells the present observer,
-// then fires the script events due before the next picture and takes the window events.
+// when asked (a capture that cannot be written prints its one line and throws ProgramEnd{1}, which
+// ends the run as forms::endprogram does), advances the stepped clock, ends the script's taps,
+// tells the present observer, then fires the script events due before the next picture and takes
+// the window events.
 void endframe(HWND window, const Picture& picture);
 // Pictures presented so far.
 int picturecount();
