@@ -124,8 +124,8 @@ uint32_t milliseconds();
 
 // One line "PROGRAM: TEXT" on stderr (control characters shown as '?', line breaks as blanks).
 void printline(const std::string& text);
-// One line "PROGRAM: CAPTION: TEXT" on stderr, and an SDL message box when a display exists and
-// no script runs (a box would stop a scripted run).
+// One line "PROGRAM: TEXT" on stderr (the caption is shown in the box only), and a message box
+// with the caption when a display exists and no script runs (a box would stop a scripted run).
 void messagebox(const std::string& text, const std::string& caption);
 void setcursorvisible(bool visible);
 

@@ -447,4 +447,23 @@ TEST(User32, ShowCursorCounts) {
     EXPECT_EQ(ShowCursor(TRUE), start);
 }
 
+// A message box's line names the program and gives the text; the caption is the box's alone.
+TEST(User32, MessageBoxLineLeavesTheCaptionOut) {
+    startheadless("");
+    const struct {
+        const char* text;
+        const char* caption;
+        const char* line;
+    } cases[] = {
+        {"Direct3D is not available", "tigerroom", "test: Direct3D is not available\n"},
+        {"two\nlines", "Error", "test: two lines\n"},
+        {nullptr, nullptr, "test: \n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxA(nullptr, c.text, c.caption, 0), IDOK);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
+}
+
 } // namespace
