@@ -27,6 +27,7 @@
 #include "bench/instructions.h"
 #include "bench/peer_gl_frame.h"
 #include "platform/codecs/pngfile.h"
+#include "platform/host/host.h"
 #include "programs/cubewalk/cubewalk.h"
 #include "programs/litscene/litscene.h"
 #include "programs/tigerroom/tigerroom.h"

@@ -25,10 +25,6 @@ EM_ASYNC_JS(int, pagewritepng, (const char* path, const uint8_t* rgba, int width
 
 } // namespace
 
-// A page is not stopped by signals: it ends between two presents, never inside a picture's
-// writing (the page's code and the program's take turns on one thread).
-void finishpicturesbeforestopping() {}
-
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error) {
     if (!haspicture(path, width, height, pitchInPixels, error)) return false;

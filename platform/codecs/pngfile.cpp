@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -78,70 +77,14 @@ bool writewhole(const std::string& path, const std::string& partial, const uint3
     return ok;
 }
 
-// Set while a picture is being written; a stop signal that arrives meanwhile waits in
-// pendingStop until the picture is complete.
-volatile sig_atomic_t writingPicture = 0;
-volatile sig_atomic_t pendingStop = 0;
-// In a real window a stop signal asks for a close (closeAsked); a second one ends the process.
-volatile sig_atomic_t closeOnStop = 0;
-volatile sig_atomic_t closeAsked = 0;
-
-// Ends the process by the signal as if it had not been caught (the status says so).
-void stopbysignal(int signal) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void onstopsignal(int signal) {
-    if (closeOnStop && !closeAsked)
-        closeAsked = signal;
-    else if (writingPicture)
-        pendingStop = signal;
-    else
-        stopbysignal(signal);
-}
-
-void catchstopsignals() {
-    struct sigaction action {};
-    action.sa_handler = onstopsignal;
-    action.sa_flags = SA_RESTART; // the program's reads and waits go on after a deferred stop
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT})
-        sigaction(signal, &action, nullptr);
-    // A file size limit (ulimit -f) makes the write fail instead of killing without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 } // namespace
-
-void finishpicturesbeforestopping() {
-    closeOnStop = 0;
-    catchstopsignals();
-}
-
-void closeonstopsignal() {
-    closeOnStop = 1;
-    catchstopsignals();
-}
-
-bool stopsignalaskedclose() {
-    if (!closeAsked) return false;
-    closeOnStop = 0; // the close is on its way: the next signal ends the process
-    closeAsked = 0;
-    return true;
-}
 
 bool writepng(const std::string& path, const uint32_t* xrgb, int width, int height,
               int pitchInPixels, std::string& error) {
     if (!haspicture(path, width, height, pitchInPixels, error)) return false;
     // Written under a temporary name and renamed when complete, so that path never holds half a
     // picture, whatever stops the writing.
-    const std::string partial = path + ".part";
-    writingPicture = 1;
-    const bool ok = writewhole(path, partial, xrgb, width, height, pitchInPixels, error);
-    writingPicture = 0;
-    if (pendingStop) stopbysignal(pendingStop);
-    return ok;
+    return writewhole(path, path + ".part", xrgb, width, height, pitchInPixels, error);
 }
 
 } // namespace host

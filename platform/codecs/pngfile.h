@@ -17,16 +17,4 @@ bool writepng(const std::string& path, const uint32_t* xrgb, int width, int heig
 bool haspicture(const std::string& path, int width, int height, int pitchInPixels,
                 std::string& error);
 
-// From now on SIGTERM and SIGINT end the process only once the picture being written (if any) is
-// complete, so that a stopped run leaves whole pictures only. Both set-ups below also make a
-// write past the file size limit fail (SIGXFSZ ignored) instead of ending the process.
-void finishpicturesbeforestopping();
-// From now on the first SIGTERM or SIGINT asks for the window to close, as its close box does
-// (stopsignalaskedclose tells); once that was taken, the next one ends the process as above.
-void closeonstopsignal();
-bool stopsignalaskedclose();
-
-// DIR/NNNNNN.png for picture number picture (six digits, 000001.png first).
-std::string capturepath(const std::string& dir, int picture);
-
 } // namespace host

@@ -1,8 +1,8 @@
 // Frame accounting: what follows each picture shown. Pacing to the refresh, the frame-rate
 // meter, the pictures' count and captures, the stepped clock, and the script's next events.
-#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
 #include "platform/host/hoststate.h"
+#include "platform/host/stopsignals.h"
 #include "platform/win32/process.h"
 
 #include <chrono>
@@ -63,8 +63,7 @@ void capture(const Picture& picture) {
     if (s.settings.captureDir.empty()) return;
     if (!f.captureFrames.empty() && !f.captureFrames.count(f.pictures)) return;
     std::string error;
-    if (!writepng(capturepath(s.settings.captureDir, f.pictures), picture.xrgb, picture.width,
-                  picture.height, picture.pitchInPixels, error)) {
+    if (!savepicture(capturepath(s.settings.captureDir, f.pictures), picture, error)) {
         // The run was asked for its pictures: one that cannot save them ends, unwinding as every
         // other end does.
         printline(error);

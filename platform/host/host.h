@@ -85,6 +85,8 @@ void present(HWND window, const Picture& picture);
 // tells the present observer, then fires the script events due before the next picture and takes
 // the window events.
 void endframe(HWND window, const Picture& picture);
+// DIR/NNNNNN.png for picture number picture (six digits, 000001.png first): where a capture goes.
+std::string capturepath(const std::string& dir, int picture);
 // Pictures presented so far.
 int picturecount();
 // Called with the picture's number after each present (benchmarks time frames with it); an

@@ -1,7 +1,7 @@
 // F12: the picture on screen saved as a PNG file in the current folder.
-#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
 #include "platform/host/hoststate.h"
+#include "platform/host/stopsignals.h"
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +34,7 @@ void savescreenshot(Window* w) {
         return;
     }
     std::string path = screenshotname(), error;
-    if (writepng(path, picture.data(), width, height, width, error))
+    if (savepicture(path, {picture.data(), width, height, width}, error))
         printline("screenshot saved to " + path);
     else
         printline("screenshot: " + error);

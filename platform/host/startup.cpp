@@ -1,8 +1,8 @@
 // Start-up and the end: the settings, the machine profile and the script read and checked, the
 // real display opened (unless headless), and all of it let go at the end.
-#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
 #include "platform/host/hoststate.h"
+#include "platform/host/stopsignals.h"
 #include "platform/readers/textlines.h"
 #include "platform/win32/process.h"
 

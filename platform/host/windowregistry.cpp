@@ -1,8 +1,8 @@
 // The window registry and the event queue: windows by handle, their sizes and modes, and the
 // events the forms runtime takes from the queue.
-#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
 #include "platform/host/hoststate.h"
+#include "platform/host/stopsignals.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,14 +1,7 @@
+// What both PNG writers check before they write.
 #include "platform/codecs/pngfile.h"
 
-#include <cstdio>
-
 namespace host {
-
-std::string capturepath(const std::string& dir, int picture) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06d.png", picture);
-    return dir + "/" + name;
-}
 
 bool haspicture(const std::string& path, int width, int height, int pitchInPixels,
                 std::string& error) {
