@@ -89,7 +89,7 @@ void endframe(HWND window, const Picture& picture);
 std::string capturepath(const std::string& dir, int picture);
 // Pictures presented so far.
 int picturecount();
-// Called with the picture's number after each present (benchmarks time frames with it); an
+// Called with the picture's number at each endframe (benchmarks time frames with it); an
 // empty function removes it.
 void setpresentobserver(std::function<void(int picture)> observer);
 
