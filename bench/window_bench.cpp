@@ -74,6 +74,13 @@ HWND openwindow(int clientWidth, int clientHeight, bool border) {
     return window;
 }
 
+// One present with the end of its frame, as a program's flip makes them.
+void presentframe(HWND window, const std::vector<uint32_t>& xrgb, int width, int height) {
+    const host::Picture picture{xrgb.data(), width, height, width};
+    host::present(window, picture);
+    host::endframe(window, picture);
+}
+
 void presenttable() {
     setenv("DEMO3D_VSYNC", "0", 1);
     host::start("window_bench");
@@ -83,22 +90,20 @@ void presenttable() {
     host::setdisplaymode(fullscreen, 800, 600, 32);
     HWND windowed = openwindow(640, 480, true);
     for (int i = 0; i < 20; ++i) { // let the windows settle
-        host::present(fullscreen, mode.data(), 800, 600, 800);
-        host::present(windowed, client.data(), 640, 480, 640);
+        presentframe(fullscreen, mode, 800, 600);
+        presentframe(windowed, client, 640, 480);
     }
     std::vector<Row> rows = {
         {"memcpy of an 800x600 picture (peer)",
          [&] { std::memcpy(copy.data(), mode.data(), mode.size() * 4); },
          {}},
         {"full-screen present, 800x600 scaled to 1280x1024",
-         [&] { host::present(fullscreen, mode.data(), 800, 600, 800); },
+         [&] { presentframe(fullscreen, mode, 800, 600); },
          {}},
         {"memcpy of a 640x480 picture (peer)",
          [&] { std::memcpy(copy.data(), client.data(), client.size() * 4); },
          {}},
-        {"windowed present, 640x480 1:1",
-         [&] { host::present(windowed, client.data(), 640, 480, 640); },
-         {}},
+        {"windowed present, 640x480 1:1", [&] { presentframe(windowed, client, 640, 480); }, {}},
     };
     for (int round = 0; round < kRounds; ++round)
         for (Row& row : rows) {

@@ -27,7 +27,7 @@ installmissing "${packages[@]}"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 mkdir -p "$out/npm"
-cp "$root/platform/host/web/package.json" "$out/npm/package.json"
+cp "$root/platform/host/browser/web/package.json" "$out/npm/package.json"
 (cd "$out/npm" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
 # The glTF export's tests: the Khronos validator, three.js and Playwright.
 mkdir -p "$out/gltf-npm"
@@ -46,7 +46,7 @@ emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TEST
     -DDEMO3D_BENCH=OFF >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
 
-web=$root/platform/host/web
+web=$root/platform/host/browser/web
 python3 "$web/pack.py" "$out/data.data" "$out"/native/bin/*.bmp "$out"/native/bin/*.x \
     "$out"/native/extra/*.x
 rm -f "$out/data.js" # the loader of earlier builds; the page reads data.data itself

@@ -2,7 +2,7 @@
 // viewport, and the release order at the end.
 #include "common/setup/display.h"
 #include "common/setup/steps.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 
 #include <cstring>
 

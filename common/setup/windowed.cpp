@@ -4,7 +4,7 @@
 
 #include "common/setup/display.h"
 #include "common/setup/steps.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // libbmppng.so: the platform's bitmap reader and PNG writer behind one entry point.
 #include "meshlib/gltf/bmppng.h"
 
-#include "platform/host/bmpfile.h"
-#include "platform/host/capture.h"
+#include "platform/codecs/bmpfile.h"
+#include "platform/codecs/pngfile.h"
 
 #include <filesystem>
 #include <fstream>

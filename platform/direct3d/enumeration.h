@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/direct3d/d3d.h"
-#include "platform/host/profile.h"
+#include "platform/readers/profile.h"
 
 namespace d3d {
 

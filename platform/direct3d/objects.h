@@ -6,7 +6,7 @@
 #include "platform/direct3d/d3d.h"
 #include "platform/direct3d/devicestate.h"
 #include "platform/direct3d/draw.h"
-#include "platform/host/profile.h"
+#include "platform/readers/profile.h"
 #include "platform/win32/refcounted.h"
 
 #include <memory>

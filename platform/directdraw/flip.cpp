@@ -11,13 +11,20 @@ namespace ddraw {
 
 namespace {
 
+// Shows a picture, then ends the frame there: the host paces, counts and captures it, steps its
+// clock, and the script moves on (its events due before the next picture fire).
+void show(HWND window, const host::Picture& picture) {
+    host::present(window, picture);
+    host::endframe(window, picture);
+}
+
 // A surface's picture as XRGB rows for the host: its own memory when it is XRGB8888 already,
 // else converted into scratch.
 void presentsurface(HWND window, const Surface& s, std::vector<uint32_t>& scratch) {
     const raster::PixelBuffer pixels = pixelbuffer(s);
     if (pixels.format == raster::Format::XRGB8888) {
-        host::present(window, reinterpret_cast<const uint32_t*>(pixels.pixels), s.width, s.height,
-                      pixels.pitch / 4);
+        show(window, {reinterpret_cast<const uint32_t*>(pixels.pixels), s.width, s.height,
+                      pixels.pitch / 4});
         return;
     }
     scratch.resize(size_t(s.width) * size_t(s.height)); // every pixel is written below
@@ -29,7 +36,7 @@ void presentsurface(HWND window, const Surface& s, std::vector<uint32_t>& scratc
     xrgb.format = raster::Format::XRGB8888;
     const RECT whole{0, 0, s.width, s.height};
     convert::convertblit(xrgb, whole, pixels, whole, blitbands());
-    host::present(window, scratch.data(), s.width, s.height, s.width);
+    show(window, {scratch.data(), s.width, s.height, s.width});
 }
 
 } // namespace
@@ -75,7 +82,7 @@ HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& s
     const RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
     if (!convert::convertblit(client, d, pixelbuffer(source), s, blitbands()))
         return DDERR_INVALIDPIXELFORMAT;
-    host::present(window, primary.clientPicture.data(), width, height, width);
+    show(window, {primary.clientPicture.data(), width, height, width});
     return DD_OK;
 }
 

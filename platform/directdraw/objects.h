@@ -6,9 +6,9 @@
 
 #include "platform/direct3d/d3d.h"
 #include "platform/directdraw/ddraw.h"
-#include "platform/host/profile.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/texture.h"
+#include "platform/readers/profile.h"
 #include "platform/win32/refcounted.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "platform/directinput/objects.h"
 
 #include "platform/host/host.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 
 namespace dinput {
 namespace {

@@ -3,6 +3,7 @@
 // messages run, and the program's start and end with the run-time error report.
 #pragma once
 
+#include "platform/win32/process.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -69,8 +70,6 @@ int runprogram(const char* name, std::function<void()> main);
 int runstarted(std::function<void()> main);
 
 // What endprogram throws; only runprogram and tests catch it.
-struct ProgramEnd {
-    int status;
-};
+using ProgramEnd = ::ProgramEnd;
 
 } // namespace forms

@@ -1,7 +1,7 @@
 // Bitmaps: a .bmp file loaded as a DIB section, its BITMAP record and colour table, deletion.
+#include "platform/codecs/bmpfile.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
-#include "platform/host/bmpfile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// The SDL2 side of the host: real windows, their pictures and events. Used by host.cpp only;
-// no other file of the project includes SDL.
+// The host's back end: real windows, their pictures and events, with SDL2 (sdl/) or in the
+// page (browser/). Used by the host's own files only; no other file of the project includes SDL.
 #pragma once
 
 #include <cstdint>

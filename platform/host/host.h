@@ -2,9 +2,9 @@
 // headless), the pictures it presents, its events, keyboard, clock and script.
 #pragma once
 
-#include "platform/host/profile.h"
-#include "platform/host/script.h"
-#include "platform/host/settings.h"
+#include "platform/readers/profile.h"
+#include "platform/readers/script.h"
+#include "platform/readers/settings.h"
 #include "platform/win32/types.h"
 
 #include <climits>
@@ -69,15 +69,27 @@ void setdisplaymode(HWND window, int width, int height, int bits);
 // The exclusive owner let go: the window goes back to its normal size and look.
 void restoredisplay(HWND window);
 
-// One picture of XRGB pixels (0x00RRGGBB), rows pitchInPixels apart. Shows it (full-screen
-// scaled, windowed 1:1 into the client area) and, in a real window, waits for the display's
-// refresh (unless DEMO3D_VSYNC=0); counts it (from 1), captures it when asked,
-// advances the stepped clock, ends script taps, then fires the script events due before the
-// next picture.
-void present(HWND window, const uint32_t* xrgb, int width, int height, int pitchInPixels);
+// One picture of XRGB pixels (0x00RRGGBB), rows pitchInPixels apart.
+struct Picture {
+    const uint32_t* xrgb = nullptr;
+    int width = 0, height = 0;
+    int pitchInPixels = 0;
+};
+// Shows the picture in the window: full-screen scaled, windowed 1:1 into the client area.
+// Headless: nothing. Every present is followed by endframe.
+void present(HWND window, const Picture& picture);
+// What follows each picture presented into the window, in this order: in a real window, waits
+// for the display's refresh (unless DEMO3D_VSYNC=0); counts the picture (from 1), captures it
+// when asked (a capture that cannot be written prints its one line and throws ProgramEnd{1}, which
+// ends the run as forms::endprogram does), advances the stepped clock, ends the script's taps,
+// tells the present observer, then fires the script events due before the next picture and takes
+// the window events.
+void endframe(HWND window, const Picture& picture);
+// DIR/NNNNNN.png for picture number picture (six digits, 000001.png first): where a capture goes.
+std::string capturepath(const std::string& dir, int picture);
 // Pictures presented so far.
 int picturecount();
-// Called with the picture's number after each present (benchmarks time frames with it); an
+// Called with the picture's number at each endframe (benchmarks time frames with it); an
 // empty function removes it.
 void setpresentobserver(std::function<void(int picture)> observer);
 
@@ -114,8 +126,8 @@ uint32_t milliseconds();
 
 // One line "PROGRAM: TEXT" on stderr (control characters shown as '?', line breaks as blanks).
 void printline(const std::string& text);
-// One line "PROGRAM: CAPTION: TEXT" on stderr, and an SDL message box when a display exists and
-// no script runs (a box would stop a scripted run).
+// One line "PROGRAM: TEXT" on stderr (the caption is shown in the box only), and a message box
+// with the caption when a display exists and no script runs (a box would stop a scripted run).
 void messagebox(const std::string& text, const std::string& caption);
 void setcursorvisible(bool visible);
 

@@ -10,3 +10,9 @@
 std::string programfolder();
 // programfolder() + "/" + name.
 std::string programfile(const std::string& name);
+
+// Thrown to end the running program with status from anywhere inside its run: it unwinds to where
+// the run began (forms::runstarted), so that the program's shutdown runs as at any other end.
+struct ProgramEnd {
+    int status;
+};

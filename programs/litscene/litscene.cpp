@@ -10,7 +10,7 @@
 #include "common/textures/bitmaploader.h"
 #include "platform/directinput/dinput.h"
 #include "platform/forms/forms.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 #include "platform/win32/errors.h"
 
 #include <string>

@@ -12,7 +12,7 @@
 #include "platform/direct3d/d3d.h"
 #include "platform/directinput/dinput.h"
 #include "platform/forms/forms.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 #include "platform/win32/errors.h"
 
 namespace walkwin {

@@ -1,6 +1,6 @@
 // cubewalk end to end: the box's faces with their shading and texture, the spinner's turn,
 // walking into the box, the order of the arrow keys, Escape, and the missing bitmap.
-#include "platform/host/bmpfile.h"
+#include "platform/codecs/bmpfile.h"
 #include "programrun.h"
 
 #include <gtest/gtest.h>

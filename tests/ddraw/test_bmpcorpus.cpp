@@ -1,8 +1,8 @@
 // LoadImageA over the BMP corpus: good files decode and, copied onto a 32-bit surface, match
 // their reference renderings; questionable ones decode correctly or are refused; bad ones are
 // refused or decoded, never a crash.
+#include "platform/codecs/bmpfile.h"
 #include "platform/gdi/gdi.h"
-#include "platform/host/bmpfile.h"
 #include "tests/ddraw/corpus.h"
 #include "tests/ddraw/fixture.h"
 #include "tests/support/picture.h"

@@ -1,6 +1,6 @@
 // Pictures reaching the host: Flip on a flip chain, and the windowed primary's blit into the
 // client area of the clipper's window. Checked through the headless host's captured PNGs.
-#include "platform/host/capture.h"
+#include "platform/host/host.h"
 #include "tests/ddraw/fixture.h"
 #include "tests/support/picture.h"
 

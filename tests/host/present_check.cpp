@@ -21,7 +21,8 @@ int main() {
     const std::vector<uint32_t> picture = noisypicture(800, 600, 800);
     uint8_t keys[256] = {};
     while (!(keys[1] & 0x80)) { // Escape, as a close request reads
-        host::present(window, picture.data(), 800, 600, 800);
+        host::present(window, {picture.data(), 800, 600, 800});
+        host::endframe(window, {picture.data(), 800, 600, 800});
         host::loopturn();
         host::keyboardstate(keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,6 +3,8 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/hresults.h"
 
+#include <filesystem>
+
 namespace {
 
 TEST(Forms, TwipsToPixels) {
@@ -43,7 +45,8 @@ struct WindowedForm : ::testing::Test {
     // Presents one picture and lets the messages run, as a windowed frame loop does.
     void frame() {
         uint32_t pixel = 0;
-        host::present(form.hWnd, &pixel, 1, 1, 1);
+        host::present(form.hWnd, {&pixel, 1, 1, 1});
+        host::endframe(form.hWnd, {&pixel, 1, 1, 1});
         forms::doevents();
     }
     forms::Form form;
@@ -119,6 +122,36 @@ TEST_F(WindowedForm, RepeatedResizesDoNotNest) {
     EXPECT_EQ(resizes, 4);
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(seen.back(), (Seen{640, 480, 0}));
+}
+
+// A picture that cannot be saved ends the run as every other end does: it unwinds through the
+// program, whose own shutdown runs (here an object's destructor), to runstarted, which gives
+// status 1 after one line naming the file; the process goes on.
+TEST_F(WindowedForm, UnsavedCaptureUnwindsThroughTheProgramsShutdown) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "demo3d-no-such-capture-folder";
+    std::filesystem::remove_all(folder);
+    host::Settings settings;
+    settings.captureDir = folder.string();
+    startheadless("at 2 capture\n", settings);
+    bool shutdownRan = false;
+    ::testing::internal::CaptureStderr();
+    const int status = forms::runstarted([&] {
+        struct Shutdown {
+            bool& ran;
+            ~Shutdown() { ran = true; }
+        } shutdown{shutdownRan};
+        forms::show(form);
+        for (;;)
+            frame();
+    });
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(shutdownRan);
+    EXPECT_EQ(host::picturecount(), 2);
+    EXPECT_EQ(output, "test: " + folder.string() +
+                          "/000002.png: cannot be written: No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(FormsProgram, RuntimeErrorIsReported) {

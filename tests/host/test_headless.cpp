@@ -1,8 +1,8 @@
 #include "hosttesting.h"
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 #include "platform/host/display.h"
-#include "platform/host/keys.h"
-#include "platform/host/user32.h"
+#include "platform/readers/keys.h"
+#include "platform/user32/user32.h"
 
 #include <png.h>
 
@@ -30,7 +30,8 @@ HWND openwindow(int width = 427, int height = 230, bool border = true) {
 
 void presentone(HWND window, uint32_t colour = 0) {
     uint32_t pixels[4] = {colour, colour, colour, colour};
-    host::present(window, pixels, 2, 2, 2);
+    host::present(window, {pixels, 2, 2, 2});
+    host::endframe(window, {pixels, 2, 2, 2});
 }
 
 std::vector<host::WindowEvent> takeevents() {
@@ -352,7 +353,8 @@ class Capture : public ::testing::Test {
         uint32_t pixels[8];
         for (int i = 0; i < 8; ++i)
             pixels[i] = picturepixel(n, i);
-        host::present(window, pixels, 3, 2, 4);
+        host::present(window, {pixels, 3, 2, 4});
+        host::endframe(window, {pixels, 3, 2, 4});
     }
     static uint32_t picturepixel(int n, int i) {
         return static_cast<uint32_t>(0x102030 * n + 0x010307 * i) & 0xFFFFFF;
@@ -443,6 +445,25 @@ TEST(User32, ShowCursorCounts) {
     EXPECT_EQ(ShowCursor(FALSE), start);
     EXPECT_EQ(ShowCursor(FALSE), start - 1);
     EXPECT_EQ(ShowCursor(TRUE), start);
+}
+
+// A message box's line names the program and gives the text; the caption is the box's alone.
+TEST(User32, MessageBoxLineLeavesTheCaptionOut) {
+    startheadless("");
+    const struct {
+        const char* text;
+        const char* caption;
+        const char* line;
+    } cases[] = {
+        {"Direct3D is not available", "tigerroom", "test: Direct3D is not available\n"},
+        {"two\nlines", "Error", "test: two lines\n"},
+        {nullptr, nullptr, "test: \n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxA(nullptr, c.text, c.caption, 0), IDOK);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
 }
 
 } // namespace

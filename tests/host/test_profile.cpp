@@ -1,5 +1,5 @@
-#include "platform/host/profile.h"
-#include "platform/host/textlines.h"
+#include "platform/readers/profile.h"
+#include "platform/readers/textlines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/script.h"
+#include "platform/readers/script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/settings.h"
+#include "platform/readers/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Pictures drawn straight into a window's pixels match, pixel for pixel, what SDL's software
 // renderer draws for the same present: black around the picture, the picture stretched to the
 // rectangle that fits it (or 1:1 at the corner, clipped), every pixel taken from the same place.
-#include "platform/host/surfacescale.h"
+#include "platform/host/sdl/surfacescale.h"
 #include "screengrab.h"
 #include "tests/host/noisypicture.h"
 #include "xserver.h"

@@ -3,7 +3,7 @@
 // "fullscreen" it takes the screen with an 800 x 600 picture instead, letterboxed.
 #include "platform/forms/forms.h"
 #include "platform/host/host.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,7 +49,9 @@ void run(bool fullscreen) {
         if (!fullscreen) host::clientsize(form.hWnd, width, height);
         if (width == 0 || height == 0) continue;
         drawgradient(pixels, width, height, picture);
-        host::present(form.hWnd, pixels.data(), width, height, width);
+        const host::Picture shown{pixels.data(), width, height, width};
+        host::present(form.hWnd, shown);
+        host::endframe(form.hWnd, shown);
         std::this_thread::sleep_for(std::chrono::milliseconds(10)); // about 3 s in all
     }
     std::printf("window_check: the window %s the foreground\n",

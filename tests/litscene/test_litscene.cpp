@@ -1,6 +1,6 @@
 // litscene end to end: the yellow triangle over the stretched lake, its turn per millisecond,
 // Escape, and the missing bitmap.
-#include "platform/host/bmpfile.h"
+#include "platform/codecs/bmpfile.h"
 #include "programrun.h"
 
 #include <gtest/gtest.h>

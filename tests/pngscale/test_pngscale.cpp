@@ -1,7 +1,7 @@
 // The scaler of captured pictures: centred crops, resampling against known values, and the
 // command line's handling of bad files and sizes.
 #include "command.h"
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 #include "programrun.h"
 #include "tools/pngscale/pngread.h"
 #include "tools/pngscale/resample.h"

@@ -1,6 +1,6 @@
 // The full-screen set-up of each program, the z-buffer format rule and the release order.
 #include "common/setup/display.h"
-#include "platform/host/user32.h"
+#include "platform/user32/user32.h"
 #include "tests/setup/harness.h"
 
 #include <functional>

@@ -191,7 +191,8 @@ TEST_F(KeyboardTest, LosingTheForegroundTakesTheDeviceAway) {
     Keyboard keyboard(Deliverable::tigerview);
     ASSERT_EQ(initkeyboard(keyboard, window), 0);
     const uint32_t pixel = 0;
-    host::present(window.hWnd, &pixel, 1, 1, 1);
+    host::present(window.hWnd, {&pixel, 1, 1, 1});
+    host::endframe(window.hWnd, {&pixel, 1, 1, 1});
     ASSERT_FALSE(host::isforeground(window.hWnd));
     uint8_t keys[256];
     EXPECT_EQ(keyboard.dinputDevice->GetDeviceState(256, keys), DIERR_INPUTLOST);

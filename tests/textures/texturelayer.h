@@ -5,7 +5,7 @@
 
 #include "platform/direct3d/d3d.h"
 #include "platform/directdraw/ddraw.h"
-#include "platform/host/profile.h"
+#include "platform/readers/profile.h"
 #include "platform/win32/unknown.h"
 #include "tests/textures/bmpwriter.h"
 

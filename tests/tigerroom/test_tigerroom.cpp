@@ -3,7 +3,7 @@
 #include "common/scene/loadmesh.h"
 #include "platform/forms/forms.h"
 #include "platform/host/host.h"
-#include "platform/host/script.h"
+#include "platform/readers/script.h"
 #include "programrun.h"
 #include "programs/tigerroom/tigerroom.h"
 

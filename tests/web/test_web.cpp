@@ -6,7 +6,7 @@
 #include "command.h"
 #include "programrun.h"
 
-#include "platform/host/keys.h"
+#include "platform/readers/keys.h"
 
 #include <gtest/gtest.h>
 

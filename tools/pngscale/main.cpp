@@ -1,7 +1,7 @@
 // pngscale INPUT OUTPUT WIDTH [HEIGHT]: writes INPUT resampled to WIDTH pixels across. With a
 // HEIGHT, the largest centred part of INPUT with that aspect is taken first (square icons from a
 // wide picture); without, the height keeps INPUT's aspect.
-#include "platform/host/capture.h"
+#include "platform/codecs/pngfile.h"
 #include "tools/pngscale/pngread.h"
 #include "tools/pngscale/resample.h"
 

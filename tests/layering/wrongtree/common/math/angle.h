@@ -1,0 +1,2 @@
+// Shared code that includes a program.
+#include "programs/one/one.h"

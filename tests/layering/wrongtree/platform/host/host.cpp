@@ -1,0 +1,2 @@
+// The host over the codecs: allowed.
+#include "platform/codecs/decode.h"
