@@ -31,7 +31,7 @@ constexpr int idleTurnsPerEvent = 10;
 // one picture) naps this long a turn instead of keeping a core busy, paced or not: the nap only
 // follows turns that presented nothing.
 constexpr std::chrono::milliseconds idleNap{1};
-constexpr int dikEscape = 0x01, dikF12 = 0x58;
+constexpr int dikEscape = DIK_ESCAPE, dikF12 = DIK_F12;
 
 struct Window {
     bool alive = false, shown = false;
