@@ -51,7 +51,7 @@ python3 "$web/pack.py" "$out/data.data" "$out"/native/bin/*.bmp "$out"/native/bi
     "$out"/native/extra/*.x
 rm -f "$out/data.js" # the loader of earlier builds; the page reads data.data itself
 
-cp "$web/page.js" "$web/page.css" "$out/"
+cp "$out/wasm/web/page.js" "$web/page.css" "$out/" # page.js with the key table written in
 cp "$out/npm/node_modules/pako/dist/pako_inflate.min.js" "$out/"
 mkdir -p "$out/gallery"
 cp "$root"/docs/gallery/*.png "$out/gallery/"

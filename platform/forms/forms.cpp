@@ -1,6 +1,7 @@
 #include "platform/forms/forms.h"
 
 #include "platform/host/host.h"
+#include "platform/host/keys.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/hresults.h"
 #include "platform/win32/process.h"
@@ -75,8 +76,9 @@ void fireresize(Form& form) {
 int shiftstate() {
     uint8_t keys[256];
     host::heldkeys(keys); // a peek: the keyboard read's taps stay for the program
-    bool shift = (keys[0x2A] | keys[0x36]) & 0x80, control = (keys[0x1D] | keys[0x9D]) & 0x80,
-         alt = (keys[0x38] | keys[0xB8]) & 0x80;
+    bool shift = (keys[host::DIK_LSHIFT] | keys[host::DIK_RSHIFT]) & 0x80,
+         control = (keys[host::DIK_LCONTROL] | keys[host::DIK_RCONTROL]) & 0x80,
+         alt = (keys[host::DIK_LMENU] | keys[host::DIK_RMENU]) & 0x80;
     return (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);
 }
 

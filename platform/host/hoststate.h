@@ -18,7 +18,7 @@ namespace display {
 struct Window;
 }
 
-constexpr int dikEscape = 0x01, dikF12 = 0x58;
+constexpr int dikEscape = DIK_ESCAPE, dikF12 = DIK_F12;
 
 // Frame metrics of a window with a border: what lies between the outer size and the client area.
 constexpr int frameSide = 4;

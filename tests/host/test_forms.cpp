@@ -87,6 +87,43 @@ TEST_F(WindowedForm, KeyDownGetsTheVirtualKey) {
     EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{'A', 0}}));
 }
 
+// Either shift key gives bit 1, either control key bit 2, either alt key bit 4; other keys held
+// give none.
+TEST_F(WindowedForm, KeyDownGetsTheModifiersHeld) {
+    struct Case {
+        std::vector<std::string> held;
+        int shift;
+    };
+    const Case cases[] = {
+        {{"LSHIFT"}, 1},
+        {{"RSHIFT"}, 1},
+        {{"LCONTROL"}, 2},
+        {{"RCONTROL"}, 2},
+        {{"LMENU"}, 4},
+        {{"RMENU"}, 4},
+        {{"RSHIFT", "LCONTROL"}, 3},
+        {{"LSHIFT", "RMENU"}, 5},
+        {{"LWIN"}, 0},
+        {{"CAPITAL", "APPS"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string script;
+        for (const std::string& key : c.held)
+            script += "at 1 hold " + key + "\n";
+        startheadless(script + "at 2 tap A\n");
+        std::vector<int> states; // of the A pressed, not of the modifiers' own KeyDown
+        form = {};
+        SetUp();
+        form.KeyDown = [&](int code, int state) {
+            if (code == 'A') states.push_back(state);
+        };
+        forms::show(form);
+        frame();
+        frame();
+        EXPECT_EQ(states, std::vector<int>{c.shift}) << script;
+    }
+}
+
 TEST_F(WindowedForm, CloseRunsTheHookOnceAndEndsWithZero) {
     startheadless("at 3 close\n");
     int closes = 0;

@@ -353,18 +353,23 @@ TEST(WebIndex, ShowsEachProgramsDescription) {
     EXPECT_TRUE(index.clean) << index.report;
 }
 
-// KeyboardEvent.code of each key the programs bind with that key's USB HID usage (the codes'
-// own table gives it), which is also the key's SDL scancode: the page must name the key as the
-// native host does.
+// KeyboardEvent.code of each key the programs bind, the forms runtime reads (shift, control, alt)
+// and the host acts on (F12), and one of each run of digits, keypad and function keys, with that
+// key's USB HID usage (the codes' own table gives it), which is also the key's SDL scancode: the
+// page, whose table the web build writes from the key table, must name the key as the native
+// host does.
 TEST(WebKeys, ThePageNamesEveryBoundKeyAsTheNativeHost) {
     struct BoundKey {
         const char* code;
         int usage;
     };
-    const BoundKey keys[] = {{"Escape", 0x29},    {"ArrowRight", 0x4F}, {"ArrowLeft", 0x50},
-                             {"ArrowDown", 0x51}, {"ArrowUp", 0x52},    {"KeyD", 0x07},
-                             {"KeyL", 0x0F},      {"KeyQ", 0x14},       {"KeyR", 0x15},
-                             {"KeyU", 0x18},      {"KeyW", 0x1A}};
+    const BoundKey keys[] = {
+        {"Escape", 0x29},     {"ArrowRight", 0x4F},  {"ArrowLeft", 0x50},    {"ArrowDown", 0x51},
+        {"ArrowUp", 0x52},    {"KeyD", 0x07},        {"KeyL", 0x0F},         {"KeyQ", 0x14},
+        {"KeyR", 0x15},       {"KeyU", 0x18},        {"KeyW", 0x1A},         {"ShiftLeft", 0xE1},
+        {"ShiftRight", 0xE5}, {"ControlLeft", 0xE0}, {"ControlRight", 0xE4}, {"AltLeft", 0xE2},
+        {"AltRight", 0xE6},   {"F12", 0x45},         {"F1", 0x3A},           {"Digit1", 0x1E},
+        {"Digit0", 0x27},     {"Numpad7", 0x5F},     {"NumpadEnter", 0x58},  {"Enter", 0x28}};
     std::string codes;
     for (const BoundKey& key : keys)
         codes += (codes.empty() ? "" : ",") + std::string(key.code);

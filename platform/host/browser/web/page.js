@@ -10,28 +10,14 @@
 const eventKinds = {Resized: 1, Minimized: 2, Restored: 3, KeyDown: 4, KeyUp: 5,
                     FocusGained: 6, FocusLost: 7, Close: 8};
 
-// KeyboardEvent.code to DIK names (the Linux host's key names).
-const namedCodes = {
-    Escape: "ESCAPE", Minus: "MINUS", Equal: "EQUALS", Backspace: "BACK", Tab: "TAB",
-    BracketLeft: "LBRACKET", BracketRight: "RBRACKET", Enter: "RETURN", ControlLeft: "LCONTROL",
-    Semicolon: "SEMICOLON", Quote: "APOSTROPHE", Backquote: "GRAVE", ShiftLeft: "LSHIFT",
-    Backslash: "BACKSLASH", Comma: "COMMA", Period: "PERIOD", Slash: "SLASH",
-    ShiftRight: "RSHIFT", NumpadMultiply: "MULTIPLY", AltLeft: "LMENU", Space: "SPACE",
-    CapsLock: "CAPITAL", NumLock: "NUMLOCK", ScrollLock: "SCROLL", NumpadSubtract: "SUBTRACT",
-    NumpadAdd: "ADD", NumpadDecimal: "DECIMAL", NumpadEnter: "NUMPADENTER",
-    ControlRight: "RCONTROL", NumpadDivide: "DIVIDE", PrintScreen: "SYSRQ", AltRight: "RMENU",
-    Pause: "PAUSE", Home: "HOME", ArrowUp: "UP", PageUp: "PRIOR", ArrowLeft: "LEFT",
-    ArrowRight: "RIGHT", End: "END", ArrowDown: "DOWN", PageDown: "NEXT", Insert: "INSERT",
-    Delete: "DELETE", MetaLeft: "LWIN", MetaRight: "RWIN", ContextMenu: "APPS",
+// KeyboardEvent.code to DIK names (the host's key names). The web build writes the entries in
+// from the key table (keytable.def, by pagekeys.cmake).
+const dikNames = {
+    // @KEYTABLE@
 };
 
 function dikname(code) {
-    let m;
-    if ((m = /^Key([A-Z])$/.exec(code))) return m[1];
-    if ((m = /^Digit([0-9])$/.exec(code))) return m[1];
-    if ((m = /^Numpad([0-9])$/.exec(code))) return "NUMPAD" + m[1];
-    if ((m = /^F([0-9]+)$/.exec(code))) return "F" + m[1];
-    return namedCodes[code] || "";
+    return Object.hasOwn(dikNames, code) ? dikNames[code] : "";
 }
 
 const params = new URLSearchParams(location.search);

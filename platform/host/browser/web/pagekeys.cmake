@@ -1,0 +1,41 @@
+# Writes the page script with its key table filled in: PAGE (page.js) with its line
+# "// @KEYTABLE@" replaced by a `code: "NAME",` entry for each key of TABLE (keytable.def), to OUT.
+# A line of the table that is neither a comment nor a key as keytable.def describes, a name or
+# code given twice, or a page without the marker fails the build, naming what is wrong.
+# Run as: cmake -DTABLE=<keytable.def> -DPAGE=<page.js> -DOUT=<page.js written> -P pagekeys.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(key "^DEMO3D_KEY\\(([A-Z0-9]+), +0x[0-9A-F]+, +[^ ,]+, +[A-Z0-9_]+, +([A-Za-z0-9]+)\\)$")
+file(STRINGS ${TABLE} lines)
+set(entries "")
+set(names "")
+set(codes "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^(//.*)?$")
+    continue()
+  endif()
+  if(NOT line MATCHES "${key}")
+    message(FATAL_ERROR "${TABLE}: not a key line: ${line}")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  set(code ${CMAKE_MATCH_2})
+  if(name IN_LIST names OR code IN_LIST codes)
+    message(FATAL_ERROR "${TABLE}: ${name} (${code}) repeats a name or code: ${line}")
+  endif()
+  list(APPEND names ${name})
+  list(APPEND codes ${code})
+  string(APPEND entries "    ${code}: \"${name}\",\n")
+endforeach()
+if(NOT entries)
+  message(FATAL_ERROR "${TABLE}: no keys")
+endif()
+
+file(READ ${PAGE} page)
+set(marker "    // @KEYTABLE@\n")
+string(FIND "${page}" "${marker}" first)
+string(FIND "${page}" "${marker}" last REVERSE)
+if(first EQUAL -1 OR NOT first EQUAL last)
+  message(FATAL_ERROR "${PAGE}: wants the line \"// @KEYTABLE@\" once")
+endif()
+string(REPLACE "${marker}" "${entries}" page "${page}")
+file(WRITE ${OUT} "${page}")
