@@ -12,24 +12,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=${DEMO3D_SANITIZE:-}
 jobs=${DEMO3D_JOBS:-$(nproc)}
-select=()
+# The builds and the tests' settings (the sanitizers' options, the TSan run's label) are the
+# presets of CMakePresets.json named after the run.
 case "$sanitize" in
-    "") ;;
-    address)
-        export ASAN_OPTIONS=exitcode=86:detect_leaks=1
-        export UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1
-        ;;
-    thread)
-        export TSAN_OPTIONS=exitcode=88:halt_on_error=1:second_deadlock_stack=1
-        export DEMO3D_TARGET=test_d3d
-        select=(-L device)
-        ;;
+    "" | address) ;;
+    thread) export DEMO3D_TARGET=test_d3d ;;
     *)
         echo "DEMO3D_SANITIZE: '$sanitize' is neither address nor thread" >&2
         exit 2
         ;;
 esac
-configure=(-DDEMO3D_WERROR=ON)
+configure=()
 if [ -z "$sanitize" ]; then
     web=${DEMO3D_WEB_DIR:-$root/build-web}
     DEMO3D_WEB_BROWSER=1 DEMO3D_WEB_DIR=$web "$root/scripts/web.sh"
@@ -41,5 +34,5 @@ build=${DEMO3D_BUILD_DIR:-$root/build${sanitize:+-$sanitize}}
 if [ -z "$sanitize" ]; then
     "$root/scripts/tidy.sh" "$build"
 fi
-cd "$build"
-ctest --output-on-failure -j"$jobs" "${select[@]}"
+cd "$root"
+ctest --preset "${sanitize:-default}" --test-dir "$build" -j"$jobs"
