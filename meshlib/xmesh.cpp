@@ -27,6 +27,7 @@ const char* const usage =
     "                            when found beside FILE. What glTF cannot hold is named on\n"
     "                            standard error, one line each, and the rest is written.\n"
     "       xmesh --help\n"
+    "       xmesh --version\n"
     "The OBJ is right-handed with counter-clockwise front faces, as viewers expect: z and the\n"
     "normals' z are negated, each triangle's last two corners swap places (the mirror alone\n"
     "would leave the X file's clockwise front faces clockwise as seen from the front), and\n"
@@ -208,6 +209,10 @@ int gltfcommand(int count, char** arguments) {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("xmesh (demo3d) " DEMO3D_VERSION);
         return 0;
     }
     if (argc < 2) return usageerror("no command");

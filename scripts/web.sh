@@ -42,8 +42,8 @@ cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh m
 mkdir -p "$out/native/extra"
 "$out/native/bin/meshgen" --tzip "$out/native/extra/tiger-tzip.x"
 
-emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
-    -DDEMO3D_BENCH=OFF >/dev/null
+# The preset "web" of CMakePresets.json: Emscripten's toolchain, no tests or benchmarks.
+cmake -S "$root" --preset web -B "$out/wasm" >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
 
 web=$root/platform/host/browser/web

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-float loadmesh(std::string fileName, std::vector<D3DVERTEX>& vertices, int32_t& vertexCount,
+float loadmesh(const std::string& fileName, std::vector<D3DVERTEX>& vertices, int32_t& vertexCount,
                std::vector<uint16_t>& indices, int32_t& indexCount) {
     static LoadMeshFromXFileFunction loadfromfile = nullptr;
     if (!loadfromfile)

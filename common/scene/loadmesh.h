@@ -13,5 +13,5 @@
 // followed by one zeroed element. With counts of 0 both arrays are one zeroed element.
 // Returns the library's result unchanged (1.0 read, negative refused). Raises RuntimeError when the
 // library or its export cannot be found.
-float loadmesh(std::string fileName, std::vector<D3DVERTEX>& vertices, int32_t& vertexCount,
+float loadmesh(const std::string& fileName, std::vector<D3DVERTEX>& vertices, int32_t& vertexCount,
                std::vector<uint16_t>& indices, int32_t& indexCount);

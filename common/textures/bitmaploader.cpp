@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -20,8 +21,8 @@ struct GdiObjectDeleter {
 // A bitmap file opened for copying: the bitmap, its BITMAP record and a memory device context
 // with the bitmap selected. Members go in reverse order: the device context before the bitmap.
 struct OpenBitmap {
-    std::unique_ptr<HGDIOBJ__, GdiObjectDeleter> bitmap;
-    std::unique_ptr<HDC__, DcDeleter> dc;
+    std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiObjectDeleter> bitmap;
+    std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc;
     BITMAP info{};
 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -281,7 +282,8 @@ struct Buffers {
         a.field("type", jsonstring(type));
         if (bounds && count > 0) {
             size_t width = components.size() / count;
-            std::vector<double> low(width, INFINITY), high(width, -INFINITY);
+            std::vector<double> low(width, std::numeric_limits<double>::infinity());
+            std::vector<double> high(width, -std::numeric_limits<double>::infinity());
             for (size_t i = 0; i < components.size(); ++i) {
                 low[i % width] = std::min(low[i % width], double(components[i]));
                 high[i % width] = std::max(high[i % width], double(components[i]));

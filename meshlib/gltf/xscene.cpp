@@ -102,7 +102,8 @@ struct ValueCursor {
     // A count of items of perItem values each, no more than the data left holds.
     size_t count(const char* what, size_t perItem) {
         double n = number(what);
-        if (n < 0 || n != std::floor(n) || n > double(remaining() / perItem))
+        size_t fits = remaining() / perItem;
+        if (n < 0 || n != std::floor(n) || n > double(fits))
             fail(std::string("declares more ") + what + " than it holds");
         return size_t(n);
     }

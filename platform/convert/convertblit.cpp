@@ -75,8 +75,8 @@ AxisMap mapaxis(int destStart, int destEnd, int destLimit, int srcStart, int src
     for (int d = from; d < to; ++d) {
         // Rectangles may span the whole int range, so the product needs more than 64 bits.
         using Wide = __int128;
-        const int64_t s = srcStart + int64_t((Wide(2 * (int64_t(d) - destStart) + 1) * srcLength) /
-                                             (2 * destLength));
+        const int64_t s = srcStart + int64_t(((2 * Wide(int64_t(d) - destStart) + 1) * srcLength) /
+                                             (2 * Wide(destLength)));
         if (s < 0) continue;
         if (s >= srcLimit) break;
         if (axis.map.empty()) axis.first = d;

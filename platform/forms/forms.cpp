@@ -209,7 +209,7 @@ void endprogram(int status) {
     throw ProgramEnd{status};
 }
 
-int runstarted(std::function<void()> main) {
+int runstarted(const std::function<void()>& main) {
     int status = 0;
     try {
         main();
@@ -229,9 +229,9 @@ int runstarted(std::function<void()> main) {
     return status;
 }
 
-int runprogram(const char* name, std::function<void()> main) {
+int runprogram(const char* name, const std::function<void()>& main) {
     host::start(name);
-    int status = runstarted(std::move(main));
+    int status = runstarted(main);
     host::finish();
 #ifdef __EMSCRIPTEN__
     // In the browser main's return value is lost once the program has waited for the page

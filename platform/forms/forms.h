@@ -65,9 +65,9 @@ int MsgBox(const std::string& text);
 // Starts the host for name, runs main and returns its exit status: 0 when main returns, the
 // status given to endprogram, or 1 after an uncaught run-time error, which is reported as
 // "PROGRAM: run-time error 0xHHHHHHHH (NAME): TEXT" on stderr and in a message box.
-int runprogram(const char* name, std::function<void()> main);
+int runprogram(const char* name, const std::function<void()>& main);
 // The same after the host was started some other way (tests: host::startwith).
-int runstarted(std::function<void()> main);
+int runstarted(const std::function<void()>& main);
 
 // What endprogram throws; only runprogram and tests catch it.
 using ProgramEnd = ::ProgramEnd;

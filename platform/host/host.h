@@ -26,7 +26,7 @@ void start(const char* programName);
 // Starts from given records instead of the environment (tests); no checks, no exits. Forgets any
 // earlier start's windows, pictures and events.
 void startwith(const char* programName, const Settings& settings, const Profile& profile,
-               std::vector<ScriptEvent> script);
+               const std::vector<ScriptEvent>& script);
 // Lets the display go (closes windows, shuts SDL down). Safe to call more than once.
 void finish();
 

@@ -69,7 +69,7 @@ std::vector<ScriptEvent> loadscript(const Settings& settings) {
 } // namespace
 
 void startwith(const char* programName, const Settings& settings, const Profile& profile,
-               std::vector<ScriptEvent> script) {
+               const std::vector<ScriptEvent>& script) {
     closewindows();
     State& s = state();
     bool display = s.display;
@@ -98,7 +98,7 @@ void start(const char* programName) {
     std::vector<ScriptEvent> script = loadscript(settings);
     if (!settings.headless) openrealdisplay(settings);
     if (settings.headless) finishpicturesbeforestopping();
-    startwith(programName, settings, profile, std::move(script));
+    startwith(programName, settings, profile, script);
 }
 
 void finish() {

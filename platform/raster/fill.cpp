@@ -43,7 +43,7 @@ void fillrect(const PixelBuffer& buffer, int left, int top, int right, int botto
         for (int y = r.top; y < r.bottom; ++y) {
             uint8_t* row = buffer.pixels + ptrdiff_t(y) * buffer.pitch;
             for (int x = r.left; x < r.right; ++x)
-                detail::storebytes(row + x * 3, 3, raw);
+                detail::storebytes(row + ptrdiff_t(x) * 3, 3, raw);
         }
     }
 }

@@ -108,11 +108,12 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
 }
 
 // A colour channel in 0..1 (clamped; NaN as 0) as a byte, rounded. The conversion goes through
-// int32 so that span loops of it vectorise (SSE2 has no float to uint32 conversion).
+// int32 so that span loops of it vectorise (SSE2 has no float to uint32 conversion); c is not
+// negative there, so adding a half and truncating rounds it.
 inline uint32_t channelbyte(float c) {
     c = c > 0.0f ? c : 0.0f;
     c = c < 1.0f ? c : 1.0f;
-    return uint32_t(int32_t(c * 255.0f + 0.5f));
+    return uint32_t(int32_t(c * 255.0f + 0.5f)); // NOLINT(bugprone-incorrect-roundings)
 }
 
 inline uint32_t packcolor(float r, float g, float b, float a) {

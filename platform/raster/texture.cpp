@@ -33,7 +33,7 @@ namespace {
 
 // Texel coordinates at or beyond this magnitude are out of range for the int conversions; a
 // float that large is an integer anyway.
-constexpr float kCoordinateLimit = 1 << 30;
+constexpr float kCoordinateLimit = float(1 << 30);
 
 // floor(t) for |t| < kCoordinateLimit, without a library call (the loops using it vectorise).
 inline int floorint(float t) {
@@ -270,7 +270,8 @@ template <Format F> inline __m128i quadcolors(__m128i raw) {
 // load where they lie side by side.
 inline __m128i rawpair(const Sampler& s, int x0, int x1, int y) {
     const uint8_t* row = s.texels + ptrdiff_t(y) * s.pitch;
-    if (x1 == x0 + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * x0));
+    if (x1 == x0 + 1)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * ptrdiff_t(x0)));
     uint32_t a, b;
     std::memcpy(&a, row + 4 * ptrdiff_t(x0), 4);
     std::memcpy(&b, row + 4 * ptrdiff_t(x1), 4);
@@ -393,7 +394,7 @@ RASTER_AVX2 inline void gathercorners8(const Sampler& s, const Taps& x, const Ta
 // row and pixel (cheaper than gathers), the pairs then split into left and right texels.
 RASTER_AVX2 inline void paircorners8(const Sampler& s, const Taps& x, const Taps& y, int i,
                                      __m256i c[4]) {
-    for (int row = 0; row < 2; ++row) {
+    for (size_t row = 0; row < 2; ++row) {
         const int* ys = row == 0 ? y.first : y.second;
         __m128i pair[8];
         for (int k = 0; k < 8; ++k)

@@ -43,10 +43,10 @@ struct POINT {
 };
 
 // Opaque handles: values only, never dereferenced by callers.
-using HWND = struct HWND__*;
-using HINSTANCE = struct HINSTANCE__*;
-using HDC = struct HDC__*;
-using HGDIOBJ = struct HGDIOBJ__*;
+using HWND = struct WindowHandle*;
+using HINSTANCE = struct InstanceHandle*;
+using HDC = struct DeviceContextHandle*;
+using HGDIOBJ = struct GdiObjectHandle*;
 using HBITMAP = HGDIOBJ;
 using HANDLE = void*;
 

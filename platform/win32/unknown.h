@@ -33,6 +33,7 @@ template <class T> class ComPtr {
     }
     ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     ~ComPtr() { reset(); }
+    // Copy and swap: safe when o is *this. NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     ComPtr& operator=(const ComPtr& o) {
         ComPtr(o).swap(*this);
         return *this;

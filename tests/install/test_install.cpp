@@ -468,7 +468,8 @@ TEST(Package, DependsOnThePackagesOfTheLibrariesItsProgramsLink) {
     CommandRun architecture = runcommand("dpkg --print-architecture");
     std::string machine = architecture.output.substr(0, architecture.output.find('\n'));
     const std::vector<std::string> fields = {"Package: demo3d", "Architecture: " + machine,
-                                             "Section: graphics", "Version: 1.0.0"};
+                                             "Section: graphics",
+                                             "Version: " DEMO3D_PROJECT_VERSION};
     for (const std::string& field : fields)
         EXPECT_NE(info.output.find("\n " + field + "\n"), std::string::npos) << field << " not in\n"
                                                                              << info.output;

@@ -393,6 +393,14 @@ TEST_P(XMeshUsage, StatusAndMessage) {
     }
 }
 
+// The version comes from the CMake project, the one place it is written.
+TEST(XMeshVersion, IsTheProjectsVersion) {
+    ToolRun run = runxmesh({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "xmesh (demo3d) " DEMO3D_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Arguments, XMeshUsage,
     testing::Values(

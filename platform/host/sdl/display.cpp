@@ -299,8 +299,8 @@ Window* createwindow(const std::string& caption, int x, int y, int clientWidth, 
                      bool border, bool resizable) {
     Uint32 flags = SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (border ? 0 : SDL_WINDOW_BORDERLESS);
-    int px = x == INT_MIN ? SDL_WINDOWPOS_UNDEFINED : x;
-    int py = y == INT_MIN ? SDL_WINDOWPOS_UNDEFINED : y;
+    int px = x == INT_MIN ? int(SDL_WINDOWPOS_UNDEFINED) : x;
+    int py = y == INT_MIN ? int(SDL_WINDOWPOS_UNDEFINED) : y;
     auto* w = new Window;
     w->window = SDL_CreateWindow(caption.c_str(), px, py, std::max(clientWidth, 1),
                                  std::max(clientHeight, 1), flags);
