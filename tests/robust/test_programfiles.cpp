@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,6 +93,32 @@ uint64_t loadablebytes(const std::string& path) {
 
 // A program whose executable lies deeper than the system can name (its path longer than a
 // page) cannot tell its own folder; the current folder holds a decoy mesh library.
+// Every run leaves its script, errors and pictures in a scratch folder; thousands of runs must
+// not fill the disk. A folder goes when the process that made it ends, and only then.
+TEST(ScratchFolders, GoWithTheProcessThatMadeThem) {
+    const std::string parents = makefolder("demo3d-parent");
+    int link[2];
+    ASSERT_EQ(pipe(link), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string own = makefolder("demo3d-child");
+        writefile(own + "/picture.png", "not empty");
+        const bool sent = write(link[1], own.data(), own.size()) == ssize_t(own.size());
+        std::exit(sent ? 0 : 1); // runs the exit handlers, as a test process ending does
+    }
+    close(link[1]);
+    char text[4096];
+    const ssize_t length = read(link[0], text, sizeof text);
+    close(link[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(length, 0);
+    const std::string childs(text, size_t(length));
+    EXPECT_FALSE(fs::exists(childs)) << childs << " outlived the process that made it";
+    EXPECT_TRUE(fs::is_directory(parents)) << "the child's end took its parent's folder";
+}
+
 TEST(ProgramFolder, UnknownFolderStopsTheProgramInsteadOfUsingTheCurrentOne) {
     const std::string current = makefolder("demo3d-decoy");
     fs::copy_file(fs::path(DEMO3D_BIN_DIR) / "libdecoymatrix.so", current + "/libMatrix.so");

@@ -20,9 +20,37 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The scratch folders made, each removed when the process that made it ends. A forked child
+// ending through exit() leaves its parent's folders alone.
+struct ScratchFolders {
+    std::vector<std::pair<pid_t, std::string>> made;
+    ScratchFolders() = default;
+    ScratchFolders(const ScratchFolders&) = delete;
+    ScratchFolders& operator=(const ScratchFolders&) = delete;
+    ~ScratchFolders() {
+        std::error_code ignored;
+        for (const auto& [owner, folder] : made) {
+            if (owner != getpid()) continue;
+            // A test may have taken its rights away; give them back so the files can go.
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+            fs::remove_all(folder, ignored);
+        }
+    }
+};
+
+ScratchFolders& scratchfolders() {
+    static ScratchFolders folders;
+    return folders;
+}
+
+} // namespace
+
 std::string makefolder(const std::string& prefix) {
     std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return {};
+    scratchfolders().made.emplace_back(getpid(), pattern);
     return pattern;
 }
 
