@@ -1,7 +1,7 @@
 #include "platform/forms/forms.h"
 
 #include "platform/host/host.h"
-#include "platform/host/keys.h"
+#include "platform/readers/keys.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/hresults.h"
 #include "platform/win32/process.h"

@@ -9,7 +9,8 @@
 # - platform: each layer includes only the layers below it. The readers (settings, profile,
 #   script, keys) and the codecs (.bmp, PNG) stand on win32 alone; the window host on them; the
 #   Win32 calls of user32 and the forms runtime on the host, whose API is host.h alone (its back
-#   ends and the state its files share are its own). GDI and DirectDraw share their pixel
+#   ends and the state its files share are its own). The forms runtime and DirectInput name keys
+#   from the readers' one key table. GDI and DirectDraw share their pixel
 #   copy through platform/convert and never include each other's headers beyond DirectDraw's use
 #   of GDI's surface device contexts; DirectDraw and Direct3D see each other only through their
 #   interfaces (d3d.h, ddraw.h) and platform/direct3d/factory.h, platform/directdraw/surfaceview.h.
@@ -33,8 +34,9 @@ set(layers
   "platform/codecs:platform/win32"
   "platform/host:platform/readers platform/codecs platform/win32"
   "platform/user32:platform/host/host.h platform/win32"
-  "platform/forms:platform/host/host.h platform/win32"
-  "platform/directinput:platform/host/host.h platform/user32 platform/win32"
+  "platform/forms:platform/host/host.h platform/readers/keys.h platform/win32"
+  "platform/directinput:platform/host/host.h platform/readers/keytable.def platform/user32 \
+platform/win32"
   "platform/gdi:platform/convert platform/raster platform/codecs platform/win32"
   "platform/directdraw:platform/gdi platform/convert platform/raster platform/host/host.h \
 platform/readers platform/win32 platform/direct3d/factory.h platform/direct3d/d3d.h"
