@@ -7,6 +7,7 @@
 #include "programrun.h"
 
 #include "platform/host/keys.h"
+#include "programtable.h"
 
 #include <gtest/gtest.h>
 
@@ -327,29 +328,14 @@ TEST(WebLayout, TheWindowFitsTheViewportAndItsCaptionTheFrame) {
         << window.report;
 }
 
-// The index says what each program shows, as the README's table of programs does.
+// The index says what each program shows and how it runs, as the table of programs does.
 TEST(WebIndex, ShowsEachProgramsDescription) {
     PageRun index = runpage("index", {}, {"text"});
-    std::ifstream readme(DEMO3D_README);
-    ASSERT_TRUE(readme) << DEMO3D_README;
-    int rows = 0;
-    for (std::string line; std::getline(readme, line);) {
-        // | `name` | how it runs | what it shows | keys | picture |
-        if (line.rfind("| `", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::istringstream row(line);
-        for (std::string cell; std::getline(row, cell, '|');)
-            cells.push_back(cell.size() > 2 ? cell.substr(1, cell.size() - 2) : cell);
-        const char* const programs[] = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                        "spintri", "walkwin",  "tigerview"};
-        if (cells.size() < 4 ||
-            std::none_of(std::begin(programs), std::end(programs),
-                         [&](const char* p) { return cells[1] == "`" + std::string(p) + "`"; }))
-            continue;
-        ++rows;
-        EXPECT_EQ(occurrences(index.told, cells[3]), 1) << cells[1] << ": " << index.report;
+    for (const programtable::Program& program : programtable::programs()) {
+        const std::string says = std::string(program.shows) + " (" +
+                                 (program.fullScreen ? "full screen" : "resizable window") + ")";
+        EXPECT_EQ(occurrences(index.told, says), 1) << program.name << ": " << index.report;
     }
-    EXPECT_EQ(rows, 7);
     EXPECT_TRUE(index.clean) << index.report;
 }
 
