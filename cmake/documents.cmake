@@ -1,7 +1,7 @@
 # What the installation documents: a man page per program (section 6, from docs/man/program.6.in
-# and the program's own part) and xmesh(1); the Debian changelog made from CHANGELOG.md; the
-# machine-readable copyright made from LICENSE; the AppStream metainfo. Man pages and the
-# changelog are compressed as Debian wants them (gzip -9n: no name or time inside).
+# and the program's own part, programs/NAME/manual.mdoc) and xmesh(1); the Debian changelog made
+# from CHANGELOG.md; the machine-readable copyright made from LICENSE; the AppStream metainfo. Man
+# pages and the changelog are compressed as Debian wants them (gzip -9n: no name or time inside).
 find_program(DEMO3D_GZIP gzip REQUIRED)
 set(demo3d_docs_dir ${CMAKE_BINARY_DIR}/documents)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md
@@ -63,10 +63,10 @@ foreach(name IN LISTS DEMO3D_PROGRAMS)
   demo3d_program(${name} SHOWS DEMO3D_DESCRIPTION) # .Nd starts lower case, as the table
   demo3d_program(${name} FILES files)
   demo3d_program(${name} WINDOW window)
-  file(READ ${CMAKE_SOURCE_DIR}/docs/man/${name}.mdoc DEMO3D_MAN_BODY)
+  file(READ ${CMAKE_SOURCE_DIR}/programs/${name}/manual.mdoc DEMO3D_MAN_BODY)
   string(REGEX REPLACE "\n$" "" DEMO3D_MAN_BODY "${DEMO3D_MAN_BODY}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${CMAKE_SOURCE_DIR}/docs/man/${name}.mdoc)
+               ${CMAKE_SOURCE_DIR}/programs/${name}/manual.mdoc)
   if(files)
     list(JOIN files " , " files)
     set(DEMO3D_MAN_FILES "The files it reads from its folder:\n.Pa ${files} .")
