@@ -12,8 +12,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${DEMO3D_WEB_DIR:-$root/build-web}
 jobs=${DEMO3D_JOBS:-$(nproc)}
-source "$root/scripts/programs.sh"
-readprograms
 
 packages=(emscripten node-acorn g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
           libisal-dev)
@@ -43,6 +41,9 @@ cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh m
 mkdir -p "$out/native/extra"
 "$out/native/bin/meshgen" --tzip "$out/native/extra/tiger-tzip.x"
 
+# The programs and what the pages say of them: the table of programs (programs/*/program.cmake).
+source "$root/scripts/programs.sh"
+readprograms
 emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DDEMO3D_TESTS=OFF \
     -DDEMO3D_BENCH=OFF >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
