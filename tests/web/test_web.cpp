@@ -163,15 +163,20 @@ TEST_P(EveryPage, ShowsTheNativePicturesAndEndsOnEscape) {
     EXPECT_TRUE(page.clean) << page.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, EveryPage,
-    testing::Values(ProgramCase{"flattri", {1}}, ProgramCase{"litscene", {2, 12}},
-                    ProgramCase{"cubewalk", {2, 12}}, ProgramCase{"tigerroom", {2, 12}},
-                    ProgramCase{"spintri", {2, 12}}, ProgramCase{"walkwin", {2, 12}},
-                    ProgramCase{"tigerview", {2, 12}}),
-    [](const testing::TestParamInfo<ProgramCase>& info) {
-        return std::string(info.param.program);
-    });
+// Every program of the table at pictures 2 and 12; flattri draws one frame only.
+std::vector<ProgramCase> everyprogram() {
+    std::vector<ProgramCase> cases;
+    for (const programtable::Program& program : programtable::programs())
+        cases.push_back({program.name, program.name == std::string("flattri")
+                                           ? std::vector<int>{1}
+                                           : std::vector<int>{2, 12}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryPage, testing::ValuesIn(everyprogram()),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return std::string(info.param.program);
+                         });
 
 // Up held from picture 3 to 9 and Left pressed and let go while the program is held after
 // picture 12: the hold walks as the script's hold does, and the quick press is not lost.
