@@ -120,10 +120,11 @@ function(demo3d_program_comment name out)
   set(${out} "${initial}${rest}" PARENT_SCOPE)
 endfunction()
 
-# out = the program's keys in one line: "KEY: DOES; KEY: DOES".
-function(demo3d_program_keyline name out)
+# out = the program's keys, each pair written as form with @KEY@ and @DOES@ filled in, the pairs
+# joined by separator.
+function(demo3d_program_keys name form separator out)
   demo3d_program(${name} KEYS keys)
-  set(line "")
+  set(text "")
   list(LENGTH keys count)
   math(EXPR last "${count} - 1")
   foreach(at RANGE 0 ${last} 2)
@@ -131,10 +132,18 @@ function(demo3d_program_keyline name out)
     list(GET keys ${at} key)
     list(GET keys ${next} does)
     if(at GREATER 0)
-      string(APPEND line "; ")
+      string(APPEND text "${separator}")
     endif()
-    string(APPEND line "${key}: ${does}")
+    string(REPLACE "@KEY@" "${key}" pair "${form}")
+    string(REPLACE "@DOES@" "${does}" pair "${pair}")
+    string(APPEND text "${pair}")
   endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# out = the program's keys in one line: "KEY: DOES; KEY: DOES".
+function(demo3d_program_keyline name out)
+  demo3d_program_keys(${name} "@KEY@: @DOES@" "; " line)
   set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 

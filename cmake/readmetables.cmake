@@ -25,17 +25,8 @@ endfunction()
 
 # out = a program's keys table.
 function(demo3d_keys_table name out)
-  demo3d_program(${name} KEYS keys)
-  set(text "| key | does |\n|---|---|\n")
-  list(LENGTH keys count)
-  math(EXPR last "${count} - 1")
-  foreach(at RANGE 0 ${last} 2)
-    math(EXPR next "${at} + 1")
-    list(GET keys ${at} key)
-    list(GET keys ${next} does)
-    string(APPEND text "| ${key} | ${does} |\n")
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
+  demo3d_program_keys(${name} "| @KEY@ | @DOES@ |\n" "" rows)
+  set(${out} "| key | does |\n|---|---|\n${rows}" PARENT_SCOPE)
 endfunction()
 
 # Puts table between the lines begin and end of file (a blank line either side of it), or with
