@@ -48,8 +48,8 @@ double medianframems(const char* name, const std::function<void()>& main, const 
 // The floor: the cubewalk set-up of a flip chain with a z-buffer, and a loop that only clears
 // target and z-buffer and flips, until Escape.
 void clearandflip() {
-    setup::DxObjects dx{setup::Deliverable::cubewalk};
-    setup::Keyboard keyboard{setup::Deliverable::cubewalk};
+    setup::DxObjects dx{cubewalk::setupvariant};
+    setup::Keyboard keyboard{cubewalk::setupvariant};
     forms::Form window;
     window.BorderStyle = 0;
     window.ScaleMode = 3;

@@ -7,7 +7,8 @@ set -u
 runs=${1:-100}
 latest_ms=${3:-3000}
 bin=$(realpath "${2:-$(dirname "$0")/../build/bin}")
-programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
+source "$(dirname "$0")/../scripts/programs.sh"
+readprograms
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 good=0

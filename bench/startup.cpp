@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "programtable.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,9 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-const char* const kPrograms[] = {"flattri", "spintri",   "litscene", "cubewalk",
-                                 "walkwin", "tigerroom", "tigerview"};
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -124,7 +123,8 @@ int main(int argc, char** argv) {
     std::ofstream(work / "start.script") << "at 1 capture\nat 2 tap ESCAPE\n";
     std::printf("%-10s %18s %14s  (medians of %d starts, headless)\n", "program",
                 "first picture ms", "exit ms", starts);
-    for (const char* name : kPrograms) {
+    for (const programtable::Program& program : programtable::programs()) {
+        const char* const name = program.name;
         std::vector<double> first, exited;
         int failures = 0;
         for (int k = 0; k < starts; ++k) {

@@ -15,6 +15,7 @@
 // with the device's own choice of threads and with DEMO3D_THREADS=1, interleaved; frames a
 // second and CPU use as in table 2, and the ratios of the two runs. Medians over rounds.
 #include "platform/host/host.h"
+#include "programtable.h"
 #include "xserver.h"
 
 #include <algorithm>
@@ -159,8 +160,7 @@ RunFigures runonce(const XServer& server, const std::string& program, bool paced
     return figures;
 }
 
-const std::vector<std::string> allPrograms = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                              "spintri", "walkwin",  "tigerview"};
+const std::vector<std::string> allPrograms = programtable::names();
 
 // The X server and the working folder of the tables that run the programs.
 struct ProgramRoom {

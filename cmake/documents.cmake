@@ -1,7 +1,7 @@
 # What the installation documents: a man page per program (section 6, from docs/man/program.6.in
-# and the program's own part) and xmesh(1); the Debian changelog made from CHANGELOG.md; the
-# machine-readable copyright made from LICENSE; the AppStream metainfo. Man pages and the
-# changelog are compressed as Debian wants them (gzip -9n: no name or time inside).
+# and the program's own part, programs/NAME/manual.mdoc) and xmesh(1); the Debian changelog made
+# from CHANGELOG.md; the machine-readable copyright made from LICENSE; the AppStream metainfo. Man
+# pages and the changelog are compressed as Debian wants them (gzip -9n: no name or time inside).
 find_program(DEMO3D_GZIP gzip REQUIRED)
 set(demo3d_docs_dir ${CMAKE_BINARY_DIR}/documents)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md
@@ -52,44 +52,35 @@ file(WRITE ${demo3d_docs_dir}/copyright
      "Upstream-Name: demo3d\nSource: ${DEMO3D_HOMEPAGE}\n\n"
      "Files: *\nCopyright: ${demo3d_copyright}\nLicense: Expat\n${demo3d_license}\n")
 
-# The man pages. A program's page lists the data files it reads from its folder.
-set(demo3d_man_files_flattri "")
-set(demo3d_man_files_litscene lake.bmp)
-set(demo3d_man_files_cubewalk blue.bmp)
-set(demo3d_man_files_tigerroom blue.bmp lake.bmp mauer2.bmp mauer3.bmp mauer5.bmp mauer6.bmp
-    Whitrock.bmp tiger.bmp tiger.x libMatrix.so)
-set(demo3d_man_files_spintri lake.bmp)
-set(demo3d_man_files_walkwin blue.bmp)
-set(demo3d_man_files_tigerview tiger.x tiger.bmp libMatrix.so)
+# The man pages. A program's page lists the data files it reads from its folder (from the table
+# of programs).
 set(demo3d_man_outputs "")
 # The pages name the package's folders (/usr); another prefix has the same under it.
 set(DEMO3D_MAN_PROGRAM_DIR "/usr/${DEMO3D_PROGRAM_DIR}")
 foreach(name IN LISTS DEMO3D_PROGRAMS)
   set(DEMO3D_NAME ${name})
   string(TOUPPER ${name} DEMO3D_NAME_UPPER)
-  demo3d_readme_row(${name} fullscreen DEMO3D_DESCRIPTION)
-  string(SUBSTRING "${DEMO3D_DESCRIPTION}" 0 1 initial) # .Nd starts lower case, as the README
-  string(SUBSTRING "${DEMO3D_DESCRIPTION}" 1 -1 rest)
-  string(TOLOWER "${initial}" initial)
-  set(DEMO3D_DESCRIPTION "${initial}${rest}")
-  file(READ ${CMAKE_SOURCE_DIR}/docs/man/${name}.mdoc DEMO3D_MAN_BODY)
+  demo3d_program(${name} SHOWS DEMO3D_DESCRIPTION) # .Nd starts lower case, as the table
+  demo3d_program(${name} FILES files)
+  demo3d_program(${name} WINDOW window)
+  file(READ ${CMAKE_SOURCE_DIR}/programs/${name}/manual.mdoc DEMO3D_MAN_BODY)
   string(REGEX REPLACE "\n$" "" DEMO3D_MAN_BODY "${DEMO3D_MAN_BODY}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${CMAKE_SOURCE_DIR}/docs/man/${name}.mdoc)
-  if(demo3d_man_files_${name})
-    list(JOIN demo3d_man_files_${name} " , " files)
+               ${CMAKE_SOURCE_DIR}/programs/${name}/manual.mdoc)
+  if(files)
+    list(JOIN files " , " files)
     set(DEMO3D_MAN_FILES "The files it reads from its folder:\n.Pa ${files} .")
   else()
     set(DEMO3D_MAN_FILES "Its folder, shared with the other programs; it reads no file there.")
   endif()
-  if(fullscreen)
+  if(window STREQUAL "full screen")
     set(DEMO3D_MAN_WINDOWED ".It Ev DEMO3D_WINDOWED Ns =1\nA plain window of the display mode's size instead of the whole screen.\n")
   else()
     set(DEMO3D_MAN_WINDOWED "")
   endif()
-  # By section, then by name, as mandoc wants them.
+  # By section, then by name, as mandoc wants them; xmesh reads the mesh files a program reads.
   set(see "")
-  if(name STREQUAL "tigerroom" OR name STREQUAL "tigerview")
+  if(files MATCHES "\\.x( |$)")
     list(APPEND see ".Xr xmesh 1")
   endif()
   set(others ${DEMO3D_PROGRAMS})

@@ -10,8 +10,9 @@
 #   P/share/doc/demo3d/  the README with its pictures, the licence, copyright, changelog.gz
 # Tests, benchmarks and the build's own tools are not installed. Programs and the library are
 # stripped unless DEMO3D_INSTALL_STRIP is off (`cmake --install --strip` strips either way).
+# The programs and what the menu entries and man pages say of them come from the table of
+# programs (cmake/programs.cmake).
 
-set(DEMO3D_PROGRAMS flattri litscene cubewalk tigerroom spintri walkwin tigerview)
 set(DEMO3D_ICON_SIZES 48 128 256)
 set(DEMO3D_PROGRAM_DIR lib/demo3d)
 set(DEMO3D_DOC_DIR share/doc/demo3d)
@@ -45,35 +46,6 @@ install(FILES README.md LICENSE DESTINATION ${DEMO3D_DOC_DIR})
 # The README's pictures, at the same place relative to it.
 install(DIRECTORY docs/gallery DESTINATION ${DEMO3D_DOC_DIR}/docs)
 
-# A program's row in the README's table: whether its window column says "full screen", and its
-# "what it shows" cell, capitalised (the one-line description of the program).
-function(demo3d_readme_row name fullscreen_out description_out)
-  file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
-  set(start "\n| `${name}` |")
-  string(FIND "${readme}" "${start}" first)
-  string(FIND "${readme}" "${start}" last REVERSE)
-  if(first EQUAL -1 OR NOT first EQUAL last)
-    message(FATAL_ERROR "README.md: the program table needs exactly one row for ${name}")
-  endif()
-  # Matched on the whole text, not on a list of lines: a description may hold a semicolon.
-  string(REGEX MATCH "\n\\| `${name}` \\| ([^|\n]+) \\| ([^|\n]+) \\|" row "${readme}")
-  string(STRIP "${CMAKE_MATCH_1}" window)
-  string(STRIP "${CMAKE_MATCH_2}" text)
-  if(text STREQUAL "")
-    message(FATAL_ERROR "README.md: ${name}'s row has no description")
-  endif()
-  string(SUBSTRING "${text}" 0 1 initial)
-  string(SUBSTRING "${text}" 1 -1 rest)
-  string(TOUPPER "${initial}" initial)
-  set(${description_out} "${initial}${rest}" PARENT_SCOPE)
-  if(window STREQUAL "full screen")
-    set(${fullscreen_out} ON PARENT_SCOPE)
-  else()
-    set(${fullscreen_out} OFF PARENT_SCOPE)
-  endif()
-endfunction()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
-
 set(demo3d_icons_dir ${CMAKE_BINARY_DIR}/icons)
 set(demo3d_icon_files "")
 foreach(name IN LISTS DEMO3D_PROGRAMS)
@@ -85,7 +57,7 @@ foreach(name IN LISTS DEMO3D_PROGRAMS)
 
   # The menu entry. Its Exec names the launcher by the prefix of the install, which is known
   # only when installing (--prefix, or the package's /usr).
-  demo3d_readme_row(${name} fullscreen DEMO3D_DESCRIPTION)
+  demo3d_program_comment(${name} DEMO3D_DESCRIPTION)
   set(DEMO3D_NAME ${name})
   set(DEMO3D_LAUNCHER @DEMO3D_LAUNCHER@) # kept for the install step to fill in
   configure_file(${CMAKE_SOURCE_DIR}/cmake/menuentry.desktop.in

@@ -33,12 +33,10 @@ shot() {
     "$scaler" "$pictures/$(printf '%06d' "$picture").png" "$out/$name.png" "$width"
 }
 
-shot flattri 1
-shot litscene 60
-shot cubewalk 40 'at 1 hold LEFT' 'at 15 release LEFT'
-shot tigerroom 24 'at 1 hold LEFT' 'at 12 release LEFT' 'at 12 hold UP' 'at 24 release UP'
-shot spintri 50
-# walkwin steps off the line of sight and looks back, so the far rectangle shows beside the near
-shot walkwin 125 'at 1 hold LEFT' 'at 40 release LEFT' 'at 40 hold UP' 'at 90 release UP' \
-    'at 90 hold RIGHT' 'at 122 release RIGHT'
-shot tigerview 260
+# Each program's picture and script come from the table of programs (programs/NAME/program.cmake).
+source "$root/scripts/programs.sh"
+readprograms
+for name in "${programs[@]}"; do
+    IFS=';' read -r -a lines <<<"${program_script[$name]}"
+    shot "$name" "${program_picture[$name]}" ${lines[@]+"${lines[@]}"}
+done

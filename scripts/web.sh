@@ -12,7 +12,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${DEMO3D_WEB_DIR:-$root/build-web}
 jobs=${DEMO3D_JOBS:-$(nproc)}
-programs=(flattri litscene cubewalk tigerroom spintri walkwin tigerview)
 
 packages=(emscripten node-acorn g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
           libisal-dev)
@@ -42,6 +41,9 @@ cmake --build "$out/native" -j"$jobs" --target demo3d_bitmaps demo3d_tigermesh m
 mkdir -p "$out/native/extra"
 "$out/native/bin/meshgen" --tzip "$out/native/extra/tiger-tzip.x"
 
+# The programs and what the pages say of them: the table of programs (programs/*/program.cmake).
+source "$root/scripts/programs.sh"
+readprograms
 # The preset "web" of CMakePresets.json: Emscripten's toolchain, no tests or benchmarks.
 cmake -S "$root" --preset web -B "$out/wasm" >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target "${programs[@]}" >/dev/null
@@ -56,26 +58,21 @@ cp "$out/npm/node_modules/pako/dist/pako_inflate.min.js" "$out/"
 mkdir -p "$out/gallery"
 cp "$root"/docs/gallery/*.png "$out/gallery/"
 
-# A program's keys: the table of its README as one line.
-keysof() {
-    awk '/^## Keys/{on=1; next} on && /^## /{exit} on && /^\| / && !/^\| key/ {
-        gsub(/^\| | \|$/, ""); split($0, c, / \| /); printf "%s%s: %s", n++ ? "; " : "", c[1], c[2]
-    }' "$root/programs/$1/README.md"
+# Text as HTML.
+html() {
+    sed 's/&/\&amp;/g; s/</\&lt;/g' <<<"$1"
 }
 
-# A program's one-line description: its row of the README's table (what it shows, how it runs).
-describe() {
-    awk -v p="$1" -F' [|] ' '$1 == "| `" p "`" { print $3 " (" $2 ")"; exit }' "$root/README.md"
-}
-
+# Each program's page and its item of the index: its name, what it shows and how it runs, its
+# keys (from the table of programs).
 items=""
 for p in "${programs[@]}"; do
     cp "$out/wasm/bin/$p.js" "$out/wasm/bin/$p.wasm" "$out/"
-    keys=$(keysof "$p" | sed 's/[&|\\]/\\&/g')
+    keys=$(sed 's/[&|\\]/\\&/g' <<<"${program_keys[$p]}")
     sed -e "s|@PROGRAM@|$p|g" -e "s|@KEYS@|Keys: ${keys:-none}|" "$web/program.html" >"$out/$p.html"
     items+="<a href=\"$p.html\"><img src=\"gallery/$p.png\" alt=\"$p\"><strong>$p</strong><br>"
-    items+="<span class=\"about\">$(describe "$p" | sed 's/&/\&amp;/g; s/</\&lt;/g')</span><br>"
-    items+="<small>Keys: $(keysof "$p" | sed 's/&/\&amp;/g; s/</\&lt;/g')</small></a>"$'\n'
+    items+="<span class=\"about\">$(html "${program_shows[$p]} (${program_window[$p]})")</span><br>"
+    items+="<small>Keys: $(html "${program_keys[$p]}")</small></a>"$'\n'
 done
 {
     sed -n '1,/@PROGRAMS@/p' "$web/index.html" | sed '$d'

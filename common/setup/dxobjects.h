@@ -2,7 +2,7 @@
 // device and display mode; the code convention of the set-up routines.
 #pragma once
 
-#include "common/setup/deliverable.h"
+#include "common/setup/variant.h"
 #include "platform/direct3d/d3d.h"
 #include "platform/directdraw/ddraw.h"
 #include "platform/win32/errors.h"
@@ -44,9 +44,9 @@ struct DisplayMode {
 // One reference to each DirectX object of a program, and its choices. Emptying a field
 // releases its object.
 struct DxObjects {
-    explicit DxObjects(Deliverable deliverable) : program(deliverable) {}
+    explicit DxObjects(const Variant& programVariant) : variant(programVariant) {}
 
-    Deliverable program; // whose variant of each routine runs
+    Variant variant; // the program's choices in each routine
     ComPtr<IDirectDraw> dd;
     ComPtr<IDirectDraw4> dd4;
     ComPtr<IDirect3D3> d3d;

@@ -31,7 +31,7 @@ Placement zbufferplacement(DxObjects& dx) {
         return Placement{static_cast<DWORD>(dx.mode.width), static_cast<DWORD>(dx.mode.height),
                          video};
     };
-    switch (variantof(dx.program).zBuffer) {
+    switch (dx.variant.zBuffer) {
     case ZBufferRule::modeSizeDeviceMemory:
         return modeSize(dx.deviceInfo.isHardware);
     case ZBufferRule::modeSizeVideoMemory:
@@ -41,13 +41,13 @@ Placement zbufferplacement(DxObjects& dx) {
         break;
     }
     const DDSURFACEDESC2 target = rendertargetdesc(dx);
-    const bool video = variantof(dx.program).zBuffer == ZBufferRule::renderTargetSizeAndMemory &&
+    const bool video = dx.variant.zBuffer == ZBufferRule::renderTargetSizeAndMemory &&
                        (target.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY) != 0;
     return Placement{target.dwWidth, target.dwHeight, video};
 }
 
 D3DVIEWPORT2 viewportfor(DxObjects& dx) {
-    const Variant& variant = variantof(dx.program);
+    const Variant& variant = dx.variant;
     D3DVIEWPORT2 viewport{};
     if (variant.viewport == ViewportRule::modeSize) {
         viewport =
@@ -61,7 +61,7 @@ D3DVIEWPORT2 viewportfor(DxObjects& dx) {
 }
 
 DWORD zenablevalue(DxObjects& dx) {
-    if (variantof(dx.program).zEnable == ZEnableRule::zBuffer) return D3DZB_TRUE;
+    if (dx.variant.zEnable == ZEnableRule::zBuffer) return D3DZB_TRUE;
     D3DDEVICEDESC hardware{}, software{};
     hardware.dwSize = software.dwSize = deviceDescSize;
     check(need(dx.device).GetCaps(&hardware, &software));
@@ -147,7 +147,7 @@ void devicesteps(DxObjects& dx, bool withZBuffer, D3DVIEWPORT2 viewport) {
                                     nullptr));
     if (withZBuffer) {
         check(dx.device->SetRenderState(D3DRENDERSTATE_ZENABLE, zenablevalue(dx)));
-        if (variantof(dx.program).zWriteEnable)
+        if (dx.variant.zWriteEnable)
             check(dx.device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE));
     }
     check(dx.d3d->CreateViewport(dx.viewport.put(), nullptr));
@@ -162,12 +162,12 @@ SetupCode enterfullscreen(DxObjects& dx, const forms::Form& window, bool keepCur
         check(dx.dd4->SetDisplayMode(static_cast<DWORD>(dx.mode.width),
                                      static_cast<DWORD>(dx.mode.height),
                                      static_cast<DWORD>(dx.mode.bitsPerPixel), 0, 0));
-        if (variantof(dx.program).cursorAlwaysHidden || !keepCursor) ShowCursor(FALSE);
+        if (dx.variant.cursorAlwaysHidden || !keepCursor) ShowCursor(FALSE);
     });
 }
 
 SetupCode createflipchain(DxObjects& dx, bool videoMemory, bool withZBuffer) {
-    const bool fromDevice = variantof(dx.program).flipChainFromDevice;
+    const bool fromDevice = dx.variant.flipChainFromDevice;
     return trap([&] {
         dx.primary = nullptr;
         dx.backBuffer = nullptr;
@@ -193,7 +193,7 @@ SetupCode createdevice(DxObjects& dx, bool withZBuffer) {
 }
 
 SetupCode releasedisplay(DxObjects& dx, Keyboard& keyboard) {
-    const Variant& variant = variantof(dx.program);
+    const Variant& variant = dx.variant;
     return trap([&] {
         showcursorif(variant.cursorRestore == CursorRestore::first);
         check(need(keyboard.dinputDevice).Unacquire());

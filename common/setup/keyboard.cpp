@@ -12,8 +12,8 @@ constexpr DWORD dataFormatSize = 24, objectFormatSize = 16, keyCount = 256;
 constexpr DWORD keyboardLevel = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
 GUID keyboardguid(Keyboard& keyboard) {
-    if (variantof(keyboard.program).keyboard == KeyboardRule::sysKeyboard) return GUID_SysKeyboard;
-    if (variantof(keyboard.program).emptyKeyboardBeforeEnum) keyboard.dinputDevice = nullptr;
+    if (keyboard.variant.keyboard == KeyboardRule::sysKeyboard) return GUID_SysKeyboard;
+    if (keyboard.variant.emptyKeyboardBeforeEnum) keyboard.dinputDevice = nullptr;
     DIDEVICEINSTANCEA first{};
     check(keyboard.dinput->EnumDevices(DIDEVTYPE_KEYBOARD, keyboardenumcallback, &first,
                                        DIEDFL_ATTACHEDONLY));

@@ -12,9 +12,9 @@
 namespace setup {
 
 struct Keyboard {
-    explicit Keyboard(Deliverable deliverable) : program(deliverable) {}
+    explicit Keyboard(const Variant& programVariant) : variant(programVariant) {}
 
-    Deliverable program;                       // whose variant of initkeyboard runs
+    Variant variant;                           // the program's choices in initkeyboard
     ComPtr<IDirectInputA> dinput;              // created once, reused by later set-ups
     ComPtr<IDirectInputDevice2A> dinputDevice; // the keyboard device
     std::array<uint8_t, 256> keys{};           // by DIK code; bit 7 set = key down

@@ -129,7 +129,7 @@ void opendirectdraw(DxObjects& dx, GUID* guid) {
 }
 
 std::vector<DeviceEntry> enumeratedevices(DxObjects& dx, bool softwareOnly) {
-    if (variantof(dx.program).emptyD3dBeforeQuery) dx.d3d = nullptr;
+    if (dx.variant.emptyD3dBeforeQuery) dx.d3d = nullptr;
     queryinto(dx.d3d, need(dx.dd4), IID_IDirect3D3);
     DeviceSelection selection;
     selection.softwareOnly = softwareOnly;
@@ -138,7 +138,7 @@ std::vector<DeviceEntry> enumeratedevices(DxObjects& dx, bool softwareOnly) {
 }
 
 SetupCode selectdriver(DxObjects& dx, bool useDriverGuid) {
-    const DriverRule rule = variantof(dx.program).driver;
+    const DriverRule rule = dx.variant.driver;
     return trap([&] {
         if (rule != DriverRule::noEnumWithoutGuid || useDriverGuid) {
             DriverSelection selection;
@@ -173,7 +173,7 @@ SetupCode selectmode(DxObjects& dx, LONG surfaceCount) {
         selection.surfaceCount = surfaceCount;
         selection.isHardware = dx.deviceInfo.isHardware;
         selection.renderBitDepths = dx.deviceInfo.desc.dwDeviceRenderBitDepth;
-        selection.estimate = variantof(dx.program).modeEstimate;
+        selection.estimate = dx.variant.modeEstimate;
         check(need(dx.dd4).EnumDisplayModes(0, &filter, &selection, modeenumcallback));
         if (selection.modes.size() < 2) throw RuntimeError(listTooShort, "fewer than two modes");
         dx.mode = selection.modes[selection.modes.size() - 2];

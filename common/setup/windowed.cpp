@@ -89,7 +89,7 @@ void releasewindowed(DxObjects& dx, Keyboard* keyboard) {
     dx.viewport = nullptr;
     dx.device = nullptr;
     dx.zBuffer = nullptr;
-    if (variantof(dx.program).primaryBeforeBackBuffer) dx.primary = nullptr;
+    if (dx.variant.primaryBeforeBackBuffer) dx.primary = nullptr;
     dx.backBuffer = nullptr;
     dx.primary = nullptr;
     dx.d3d = nullptr;

@@ -20,8 +20,8 @@ namespace {
 
 // Everything the program keeps for its run: its objects and scene.
 struct Program {
-    setup::DxObjects dx{setup::Deliverable::cubewalk};
-    setup::Keyboard keyboard{setup::Deliverable::cubewalk};
+    setup::DxObjects dx{setupvariant};
+    setup::Keyboard keyboard{setupvariant};
     D3DLVERTEX boxFaces[6][4]{};
     D3DLVERTEX spinner[2][3]{};
     D3DMATRIX boxWorld{};

@@ -2,7 +2,18 @@
 // vertex-coloured triangle spins between the viewer and the box. Escape ends it.
 #pragma once
 
+#include "common/setup/variant.h"
+
 namespace cubewalk {
+
+// Its choices in the shared set-up routines.
+inline constexpr setup::Variant setupvariant{
+    .flipChainFromDevice = true,
+    .zBuffer = setup::ZBufferRule::modeSizeDeviceMemory,
+    .zEnable = setup::ZEnableRule::zBuffer,
+    .viewport = setup::ViewportRule::modeSize,
+    .d3dAfterSurfaces = true,
+};
 
 // Start-up, frame loop and shutdown: the whole run of the program.
 void Main();

@@ -15,8 +15,8 @@ namespace {
 // Everything the program keeps for its run.
 struct Program {
     forms::Form window = fullscreenwindow();
-    DxObjects dx{Deliverable::flattri};
-    Keyboard keyboard{Deliverable::flattri};
+    DxObjects dx{setupvariant};
+    Keyboard keyboard{setupvariant};
     D3DTLVERTEX triangle[3]{};
     D3DTLVERTEX line[2]{};
 };

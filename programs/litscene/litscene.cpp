@@ -21,8 +21,8 @@ namespace {
 
 // Everything the program keeps for its run.
 struct Program {
-    setup::DxObjects dx{setup::Deliverable::litscene};
-    setup::Keyboard keyboard{setup::Deliverable::litscene};
+    setup::DxObjects dx{setupvariant};
+    setup::Keyboard keyboard{setupvariant};
     ComPtr<IDirect3DMaterial3> material;
     ComPtr<IDirectDrawSurface4> background; // lake.bmp; null when it could not be loaded
     forms::Form Form1 = setup::fullscreenwindow();

@@ -2,11 +2,16 @@
 // white ambient level under a yellow material, turning about the viewing axis. Escape ends it.
 #pragma once
 
+#include "common/setup/variant.h"
+
 #include "platform/direct3d/d3d.h"
 
 #include <cstdint>
 
 namespace litscene {
+
+// Its choices in the shared set-up routines.
+inline constexpr setup::Variant setupvariant{.cursorRestore = setup::CursorRestore::afterUnacquire};
 
 // Start-up, frame loop and shutdown: the whole run of the program.
 void Main();

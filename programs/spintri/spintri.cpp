@@ -43,7 +43,7 @@ forms::Form makeform() {
 // Everything the program keeps, with its window, for the whole run.
 struct Program {
     forms::Form Form1 = makeform();
-    setup::DxObjects dx{setup::Deliverable::spintri};
+    setup::DxObjects dx{setupvariant};
     ComPtr<IDirectDrawSurface4> background; // lake.bmp, stretched over the render target
     bool displayReady = false; // a complete set of objects exists for the current client size
     D3DLVERTEX triangle[3]{};

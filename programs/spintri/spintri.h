@@ -3,7 +3,12 @@
 // built from the window's resize event, for the client size of the moment.
 #pragma once
 
+#include "common/setup/variant.h"
+
 namespace spintri {
+
+// Its choices in the shared set-up routines.
+inline constexpr setup::Variant setupvariant{.primaryBeforeBackBuffer = true};
 
 // The program's start: shows the window, whose first resize runs the set-up and the frame loop;
 // until the program ends on a key or the close box, window messages run (the window minimized).

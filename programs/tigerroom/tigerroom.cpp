@@ -60,8 +60,8 @@ struct Mesh {
 
 // Everything the program keeps for its run.
 struct Program {
-    setup::DxObjects dx{setup::Deliverable::tigerroom};
-    setup::Keyboard keyboard{setup::Deliverable::tigerroom};
+    setup::DxObjects dx{setupvariant};
+    setup::Keyboard keyboard{setupvariant};
     forms::Form Form1 = setup::fullscreenwindow();
 
     D3DVECTOR corners[8]{};

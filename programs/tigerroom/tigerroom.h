@@ -3,9 +3,20 @@
 // D, U, R, L, W, Q move and turn the viewer by fixed steps per frame; Escape ends the program.
 #pragma once
 
+#include "common/setup/variant.h"
+
 #include "platform/direct3d/d3dtypes.h"
 
 namespace tigerroom {
+
+// Its choices in the shared set-up routines.
+inline constexpr setup::Variant setupvariant{
+    .flipChainFromDevice = true,
+    .zBuffer = setup::ZBufferRule::modeSizeVideoMemory,
+    .zEnable = setup::ZEnableRule::zBuffer,
+    .viewport = setup::ViewportRule::modeSize,
+    .d3dAfterSurfaces = true,
+};
 
 // The program: start-up (window, full-screen display, keyboard, device, scene, textures), then
 // the frame loop until Escape, then shutdown. A failing DirectX call raises RuntimeError.

@@ -40,8 +40,8 @@ forms::Form mainform() {
 // Everything the program keeps, as the variables of its form.
 struct Program {
     forms::Form Form1 = mainform();
-    setup::DxObjects dx{setup::Deliverable::tigerview};
-    setup::Keyboard keyboard{setup::Deliverable::tigerview};
+    setup::DxObjects dx{setupvariant};
+    setup::Keyboard keyboard{setupvariant};
     std::vector<D3DVERTEX> vertices;
     int32_t vertexCount = 0;
     std::vector<uint16_t> indices;

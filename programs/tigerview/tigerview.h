@@ -5,9 +5,18 @@
 // close box ends the program.
 #pragma once
 
+#include "common/setup/variant.h"
+
 #include <string>
 
 namespace tigerview {
+
+// Its choices in the shared set-up routines.
+inline constexpr setup::Variant setupvariant{
+    .driver = setup::DriverRule::noEnumWithoutGuid,
+    .emptyD3dBeforeQuery = true,
+    .emptyKeyboardBeforeEnum = true,
+};
 
 // The program's start: shows Form1, whose first Resize builds everything and runs the loop, and
 // lets window messages run while no loop does (the window minimized).

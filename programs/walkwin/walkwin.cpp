@@ -38,8 +38,8 @@ forms::Form makeform() {
 // Everything the program keeps, with its window, for the whole run.
 struct Program {
     forms::Form Form5 = makeform();
-    setup::DxObjects dx{setup::Deliverable::walkwin};
-    setup::Keyboard keyboard{setup::Deliverable::walkwin};
+    setup::DxObjects dx{setupvariant};
+    setup::Keyboard keyboard{setupvariant};
     bool displayReady = false; // a complete set of objects exists for the current client size
     D3DLVERTEX nearRect[4]{}, farRect[4]{};
     D3DMATRIX world{}, view{}, projection{}; // view is also the viewer's position and heading

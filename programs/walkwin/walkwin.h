@@ -4,7 +4,16 @@
 // Everything is built from the window's resize event, for the client size of the moment.
 #pragma once
 
+#include "common/setup/variant.h"
+
 namespace walkwin {
+
+// Its choices in the shared set-up routines.
+inline constexpr setup::Variant setupvariant{
+    .zBuffer = setup::ZBufferRule::renderTargetSizeSystemMemory,
+    .zEnable = setup::ZEnableRule::zBuffer,
+    .zWriteEnable = true,
+};
 
 // The program's start: shows the window, whose first resize (Form_Resize) builds everything and
 // walks on from there; Escape or the close box ends it, status 0.

@@ -2,6 +2,7 @@
 // a scene's queued draws), and the AVX2 or the SSE2 build of the span loops. Each program is run
 // through a dozen pictures that move its view, and every picture is compared whole.
 #include "programrun.h"
+#include "programtable.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ struct Walk {
     const char* script; // about a dozen pictures, the view moving
 };
 
+// The walks that move a program's view; a program not listed here runs a dozen pictures of its
+// own motion.
 const Walk kWalks[] = {
     {"flattri", "at 3 tap ESCAPE\n"},
     {"litscene", "at 13 tap ESCAPE\n"},
@@ -26,6 +29,17 @@ const Walk kWalks[] = {
     {"walkwin", "at 1 resize 640 480\nat 2 hold UP\nat 8 hold LEFT\nat 13 tap ESCAPE\n"},
     {"tigerview", "at 1 resize 640 480\nat 13 tap ESCAPE\n"},
 };
+
+std::vector<Walk> everyprogramswalk() {
+    std::vector<Walk> walks;
+    for (const programtable::Program& program : programtable::programs()) {
+        Walk walk{program.name, "at 13 tap ESCAPE\n"};
+        for (const Walk& known : kWalks)
+            if (known.program == std::string(program.name)) walk = known;
+        walks.push_back(walk);
+    }
+    return walks;
+}
 
 void PrintTo(const Walk& walk, std::ostream* out) {
     *out << walk.program;
@@ -68,7 +82,7 @@ TEST_P(DrawPaths, BothSpanLoopBuildsGiveTheSamePictures) {
                picturesof(GetParam(), {{"DEMO3D_THREADS", "1"}, {"DEMO3D_SIMD", "sse2"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DrawPaths, ::testing::ValuesIn(kWalks),
+INSTANTIATE_TEST_SUITE_P(Programs, DrawPaths, ::testing::ValuesIn(everyprogramswalk()),
                          [](const auto& info) { return std::string(info.param.program); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // pictures again, and the README shows every one of them.
 #include "command.h"
 #include "programrun.h"
+#include "programtable.h"
 #include "windowedrun.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kPrograms = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                            "spintri", "walkwin",  "tigerview"};
+const std::vector<std::string> kPrograms = programtable::names();
 const std::string kSource = DEMO3D_SOURCE_DIR;
 
 TEST(Gallery, TheScriptRendersTheCommittedPicturesAgain) {

@@ -4,6 +4,7 @@
 // the first picture; the package lists the same files and depends on what the programs link.
 #include "command.h"
 #include "programrun.h"
+#include "programtable.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kPrograms = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                            "spintri", "walkwin",  "tigerview"};
+const std::vector<std::string> kPrograms = programtable::names();
 const std::vector<std::string> kProgramFiles = {
     "libMatrix.so", "blue.bmp",   "lake.bmp",     "mauer2.bmp", "mauer3.bmp",
     "mauer5.bmp",   "mauer6.bmp", "Whitrock.bmp", "tiger.bmp",  "tiger.x"};
@@ -200,8 +200,8 @@ TEST(InstallTree, MenuEntriesValidateAndNameTheLaunchers) {
     EXPECT_EQ(validate.status, 0) << validate.output;
     EXPECT_EQ(validate.output, "") << "desktop-file-validate warns";
 
-    std::string readme = readtext(std::string(DEMO3D_SOURCE_DIR) + "/README.md");
-    for (const std::string& program : kPrograms) {
+    for (const programtable::Program& row : programtable::programs()) {
+        const std::string program = row.name;
         SCOPED_TRACE(program);
         auto keys = desktopentry(installed("share/applications/demo3d-" + program + ".desktop"));
         EXPECT_EQ(keys["Type"], "Application");
@@ -209,15 +209,11 @@ TEST(InstallTree, MenuEntriesValidateAndNameTheLaunchers) {
         EXPECT_EQ(keys["Icon"], "demo3d-" + program);
         EXPECT_EQ(keys["Categories"], "Game;X-Demo;");
         EXPECT_EQ(keys["Keywords"], "3D;demo;rendering;" + program + ";");
-        // The comment is the README table's description of the program, capitalised.
-        std::string comment = keys["Comment"];
-        ASSERT_GT(comment.size(), 10u);
-        comment[0] = char(std::tolower(comment[0]));
-        size_t row = readme.find("| `" + program + "` |");
-        ASSERT_NE(row, std::string::npos);
-        EXPECT_NE(readme.substr(row, readme.find('\n', row) - row).find("| " + comment + " |"),
-                  std::string::npos)
-            << comment;
+        // The comment is what the table of programs says it shows, capitalised.
+        std::string shows = row.shows;
+        ASSERT_GT(shows.size(), 10u);
+        shows[0] = char(std::toupper(shows[0]));
+        EXPECT_EQ(keys["Comment"], shows);
     }
 }
 

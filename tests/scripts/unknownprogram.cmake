@@ -1,4 +1,4 @@
-# cmake -DSCRIPT=demo.sh -DWORK=DIR -P unknownprogram.cmake
+# cmake -DSCRIPT=demo.sh -DWORK=DIR -DPROGRAMS=NAME,NAME... -P unknownprogram.cmake
 # The build folder is WORK/build: it must still be missing afterwards.
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DEMO3D_BUILD_DIR=${WORK}/build bash ${SCRIPT} nosuch
@@ -6,7 +6,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env DEMO3D_BUILD_DIR=${WORK}/build b
 if(NOT status EQUAL 2)
   message(FATAL_ERROR "demo.sh nosuch ended with ${status}, not 2:\n${output}${errors}")
 endif()
-foreach(program flattri litscene cubewalk tigerroom spintri walkwin tigerview)
+string(REPLACE "," ";" programs "${PROGRAMS}")
+if(NOT programs)
+  message(FATAL_ERROR "no programs given to look for")
+endif()
+foreach(program IN LISTS programs)
   if(NOT errors MATCHES " ${program}( |\n)")
     message(FATAL_ERROR "demo.sh nosuch does not name ${program}:\n${errors}")
   endif()

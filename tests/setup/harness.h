@@ -6,6 +6,7 @@
 #include "platform/forms/forms.h"
 #include "platform/host/host.h"
 #include "platform/win32/refcounted.h"
+#include "tests/setup/programs.h"
 
 #include <gtest/gtest.h>
 

@@ -23,15 +23,13 @@ DDSURFACEDESC2 descof(const ComPtr<IDirectDrawSurface4>& surface) {
 }
 
 // The set-up order of the full-screen programs, with their arguments.
-void fullscreensetup(DxObjects& dx, forms::Form& window) {
-    switch (dx.program) {
-    case Deliverable::flattri:
+void fullscreensetup(Deliverable program, DxObjects& dx, forms::Form& window) {
+    if (program == Deliverable::flattri) {
         EXPECT_EQ(selectdisplay(dx, false), 0);
         EXPECT_EQ(enterfullscreen(dx, window), 0);
         EXPECT_EQ(createflipchain(dx, false), 0);
         EXPECT_EQ(createdevice(dx, false), 0);
-        break;
-    case Deliverable::litscene:
+    } else if (program == Deliverable::litscene) {
         EXPECT_EQ(selectdriver(dx, true), 0);
         EXPECT_EQ(selectdevice(dx, false), 0);
         EXPECT_EQ(selectmode(dx, 3), 0);
@@ -39,13 +37,11 @@ void fullscreensetup(DxObjects& dx, forms::Form& window) {
         EXPECT_EQ(createflipchain(dx, true), 0);
         EXPECT_EQ(createzbuffer(dx), 0);
         EXPECT_EQ(createdevice(dx, true), 0);
-        break;
-    default: // cubewalk, tigerroom
+    } else { // cubewalk, tigerroom
         EXPECT_EQ(selectdisplay(dx, true, true), 0);
-        EXPECT_EQ(enterfullscreen(dx, window, dx.program == Deliverable::tigerroom), 0);
+        EXPECT_EQ(enterfullscreen(dx, window, program == Deliverable::tigerroom), 0);
         EXPECT_EQ(createflipchain(dx, false, true), 0);
         EXPECT_EQ(createdevice(dx, true), 0);
-        break;
     }
 }
 
@@ -78,7 +74,7 @@ TEST_P(FullScreenTest, BuildsTheProgramsChainDeviceAndViewport) {
     showwindow(window);
     DxObjects dx(c.program);
     const int cursorBefore = cursorcount();
-    fullscreensetup(dx, window);
+    fullscreensetup(c.program, dx, window);
     ASSERT_TRUE(dx.primary && dx.backBuffer && dx.device && dx.viewport);
     EXPECT_EQ(cursorcount() - cursorBefore, c.cursorChange);
 
@@ -122,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
 class ZBufferFormatTest : public ::testing::Test {
   protected:
     void TearDown() override { host::finish(); }
-    void setup(const std::string& zFormats, DxObjects& dx) {
+    void setup(const std::string& zFormats, DxObjects& dx, bool withZBuffer = true) {
         startmachine(primaryDriver + softwareDevice + someModes +
                      "memory total=16777216 "
                      "free=16777216\n" +
                      zFormats + systemKeyboard);
         showwindow(window);
-        ASSERT_EQ(selectdisplay(dx, dx.program != Deliverable::flattri), 0);
+        ASSERT_EQ(selectdisplay(dx, withZBuffer), 0);
         ASSERT_EQ(enterfullscreen(dx, window), 0);
     }
     forms::Form window;
@@ -158,7 +154,7 @@ TEST_F(ZBufferFormatTest, WithoutAPlainFormatTheZBufferIsRefused) {
 
 TEST_F(ZBufferFormatTest, FlattriAsksForNoZBuffer) {
     DxObjects flat(Deliverable::flattri);
-    setup(plainZ, flat);
+    setup(plainZ, flat, false);
     EXPECT_EQ(createflipchain(flat, false, false), 0);
     EXPECT_TRUE(flat.backBuffer);
     EXPECT_FALSE(flat.zBuffer);
@@ -178,7 +174,7 @@ TEST_F(ReleaseTest, ReleaseDisplayEmptiesEverySlotAndShowsTheCursorAgain) {
         const int cursorBefore = cursorcount();
         DxObjects dx(program);
         Keyboard keyboard(program);
-        fullscreensetup(dx, window);
+        fullscreensetup(program, dx, window);
         ASSERT_EQ(initkeyboard(keyboard, window), 0);
         EXPECT_EQ(releasedisplay(dx, keyboard), 0);
         EXPECT_FALSE(dx.dd || dx.dd4 || dx.d3d || dx.device || dx.viewport || dx.primary ||
@@ -213,13 +209,13 @@ TEST_F(ReleaseTest, ReleaseDisplayLetsTheObjectsGoInEachProgramsOrder) {
         {Deliverable::tigerroom, d3dAfterSurfaces},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.program));
+        SCOPED_TRACE(c.program.name);
         startbuiltin();
         forms::Form window;
         showwindow(window);
         DxObjects dx(c.program);
         Keyboard keyboard(c.program);
-        fullscreensetup(dx, window);
+        fullscreensetup(c.program, dx, window);
         ASSERT_EQ(initkeyboard(keyboard, window), 0);
         {
             ReleaseOrder watch(dx, &keyboard);
@@ -239,7 +235,7 @@ TEST_F(ReleaseTest, AMissingKeyboardStopsTheReleasesWithItsCode) {
     showwindow(window);
     DxObjects dx(Deliverable::flattri);
     Keyboard keyboard(Deliverable::flattri);
-    fullscreensetup(dx, window);
+    fullscreensetup(Deliverable::flattri, dx, window);
     EXPECT_EQ(releasedisplay(dx, keyboard), E_POINTER);
     EXPECT_TRUE(dx.viewport && dx.dd);
     ShowCursor(TRUE);

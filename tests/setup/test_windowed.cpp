@@ -156,7 +156,7 @@ TEST_F(WindowedTest, ReleaseWindowedLetsTheObjectsGoInEachProgramsOrder) {
     };
     showwindow(window, 200, 100);
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.program));
+        SCOPED_TRACE(c.program.name);
         DxObjects dx(c.program);
         Keyboard keyboard(c.program);
         ASSERT_EQ(selectdriver(dx, false), 0);

@@ -5,6 +5,7 @@
 // output (letterboxed), windowed ones get the decorations libdecor draws.
 #include "command.h"
 #include "programrun.h"
+#include "programtable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -33,10 +36,21 @@ struct Program {
 void PrintTo(const Program& program, std::ostream* out) {
     *out << program.name;
 }
-const std::vector<Program> kPrograms = {{"flattri", true, 0, 0},       {"litscene", true, 0, 0},
-                                        {"cubewalk", true, 0, 0},      {"tigerroom", true, 0, 0},
-                                        {"spintri", false, 419, 203},  {"walkwin", false, 343, 219},
-                                        {"tigerview", false, 304, 186}};
+// The first client areas of the windowed programs; one not listed is held to having a title bar.
+const std::map<std::string, std::pair<int, int>> kFirstClients = {
+    {"spintri", {419, 203}}, {"walkwin", {343, 219}}, {"tigerview", {304, 186}}};
+std::vector<Program> programs() {
+    std::vector<Program> out;
+    for (const programtable::Program& row : programtable::programs()) {
+        Program program{row.name, row.fullScreen, 0, 0};
+        auto client = kFirstClients.find(program.name);
+        if (!program.fullscreen && client != kFirstClients.end())
+            std::tie(program.clientWidth, program.clientHeight) = client->second;
+        out.push_back(program);
+    }
+    return out;
+}
+const std::vector<Program> kPrograms = programs();
 constexpr int kOutputWidth = 1280, kOutputHeight = 800;
 constexpr int kPanelHeight = 32; // desktop-shell's panel, whose clock may change between shots
 

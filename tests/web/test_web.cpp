@@ -7,6 +7,7 @@
 #include "programrun.h"
 
 #include "platform/readers/keys.h"
+#include "programtable.h"
 
 #include <gtest/gtest.h>
 
@@ -162,15 +163,20 @@ TEST_P(EveryPage, ShowsTheNativePicturesAndEndsOnEscape) {
     EXPECT_TRUE(page.clean) << page.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, EveryPage,
-    testing::Values(ProgramCase{"flattri", {1}}, ProgramCase{"litscene", {2, 12}},
-                    ProgramCase{"cubewalk", {2, 12}}, ProgramCase{"tigerroom", {2, 12}},
-                    ProgramCase{"spintri", {2, 12}}, ProgramCase{"walkwin", {2, 12}},
-                    ProgramCase{"tigerview", {2, 12}}),
-    [](const testing::TestParamInfo<ProgramCase>& info) {
-        return std::string(info.param.program);
-    });
+// Every program of the table at pictures 2 and 12; flattri draws one frame only.
+std::vector<ProgramCase> everyprogram() {
+    std::vector<ProgramCase> cases;
+    for (const programtable::Program& program : programtable::programs())
+        cases.push_back({program.name, program.name == std::string("flattri")
+                                           ? std::vector<int>{1}
+                                           : std::vector<int>{2, 12}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryPage, testing::ValuesIn(everyprogram()),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return std::string(info.param.program);
+                         });
 
 // Up held from picture 3 to 9 and Left pressed and let go while the program is held after
 // picture 12: the hold walks as the script's hold does, and the quick press is not lost.
@@ -327,29 +333,14 @@ TEST(WebLayout, TheWindowFitsTheViewportAndItsCaptionTheFrame) {
         << window.report;
 }
 
-// The index says what each program shows, as the README's table of programs does.
+// The index says what each program shows and how it runs, as the table of programs does.
 TEST(WebIndex, ShowsEachProgramsDescription) {
     PageRun index = runpage("index", {}, {"text"});
-    std::ifstream readme(DEMO3D_README);
-    ASSERT_TRUE(readme) << DEMO3D_README;
-    int rows = 0;
-    for (std::string line; std::getline(readme, line);) {
-        // | `name` | how it runs | what it shows | keys | picture |
-        if (line.rfind("| `", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::istringstream row(line);
-        for (std::string cell; std::getline(row, cell, '|');)
-            cells.push_back(cell.size() > 2 ? cell.substr(1, cell.size() - 2) : cell);
-        const char* const programs[] = {"flattri", "litscene", "cubewalk", "tigerroom",
-                                        "spintri", "walkwin",  "tigerview"};
-        if (cells.size() < 4 ||
-            std::none_of(std::begin(programs), std::end(programs),
-                         [&](const char* p) { return cells[1] == "`" + std::string(p) + "`"; }))
-            continue;
-        ++rows;
-        EXPECT_EQ(occurrences(index.told, cells[3]), 1) << cells[1] << ": " << index.report;
+    for (const programtable::Program& program : programtable::programs()) {
+        const std::string says = std::string(program.shows) + " (" +
+                                 (program.fullScreen ? "full screen" : "resizable window") + ")";
+        EXPECT_EQ(occurrences(index.told, says), 1) << program.name << ": " << index.report;
     }
-    EXPECT_EQ(rows, 7);
     EXPECT_TRUE(index.clean) << index.report;
 }
 

@@ -1,6 +1,7 @@
 // The programs in real windows on a private X server: short key taps, windows closed and servers
 // ended by others, displays that cannot be opened, fast resizes, screenshots and the pace of
 // the presents. Every test starts its own Xvfb and ends it by its process id.
+#include "programtable.h"
 #include "screengrab.h"
 #include "windowedrun.h"
 #include "xserver.h"
@@ -89,8 +90,13 @@ TEST_P(ShortTap, EscapeTapEndsTheProgram) {
     EXPECT_EQ(e.status, 0) << errors();
 }
 
-const auto allPrograms = ::testing::Values("flattri", "litscene", "cubewalk", "tigerroom",
-                                           "spintri", "walkwin", "tigerview");
+std::vector<const char*> programnames() {
+    std::vector<const char*> names;
+    for (const programtable::Program& program : programtable::programs())
+        names.push_back(program.name);
+    return names;
+}
+const auto allPrograms = ::testing::ValuesIn(programnames());
 
 INSTANTIATE_TEST_SUITE_P(Programs, ShortTap, allPrograms);
 

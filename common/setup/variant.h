@@ -1,13 +1,8 @@
-// The seven programs and the choices each makes in the shared set-up routines. The routines
-// consult this one table instead of carrying a copy per program.
+// The choices a program makes in the shared set-up routines: each program keeps its own Variant
+// in its folder and hands it to its DxObjects and Keyboard.
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-
 namespace setup {
-
-enum class Deliverable { flattri, litscene, spintri, walkwin, cubewalk, tigerroom, tigerview };
 
 // How DirectDraw is created from the driver selection.
 enum class DriverRule {
@@ -64,50 +59,5 @@ struct Variant {
     KeyboardRule keyboard = KeyboardRule::firstEnumerated;
     bool emptyKeyboardBeforeEnum = false; // initkeyboard empties dinputDevice before enumerating
 };
-
-// One row per program, in the order of Deliverable.
-inline constexpr Variant variants[] = {
-    // flattri
-    {.driver = DriverRule::alwaysGuid,
-     .modeEstimate = ModeEstimate::freeMemoryFloat,
-     .cursorAlwaysHidden = true,
-     .flipChainFromDevice = true,
-     .zBuffer = ZBufferRule::modeSizeDeviceMemory,
-     .zEnable = ZEnableRule::zBuffer,
-     .viewport = ViewportRule::modeSize,
-     .viewportMaxZ = 1e17f,
-     .cursorRestore = CursorRestore::last,
-     .keyboard = KeyboardRule::sysKeyboard},
-    // litscene
-    {.cursorRestore = CursorRestore::afterUnacquire},
-    // spintri
-    {.primaryBeforeBackBuffer = true},
-    // walkwin
-    {.zBuffer = ZBufferRule::renderTargetSizeSystemMemory,
-     .zEnable = ZEnableRule::zBuffer,
-     .zWriteEnable = true},
-    // cubewalk
-    {.flipChainFromDevice = true,
-     .zBuffer = ZBufferRule::modeSizeDeviceMemory,
-     .zEnable = ZEnableRule::zBuffer,
-     .viewport = ViewportRule::modeSize,
-     .d3dAfterSurfaces = true},
-    // tigerroom
-    {.flipChainFromDevice = true,
-     .zBuffer = ZBufferRule::modeSizeVideoMemory,
-     .zEnable = ZEnableRule::zBuffer,
-     .viewport = ViewportRule::modeSize,
-     .d3dAfterSurfaces = true},
-    // tigerview
-    {.driver = DriverRule::noEnumWithoutGuid,
-     .emptyD3dBeforeQuery = true,
-     .emptyKeyboardBeforeEnum = true},
-};
-static_assert(std::size(variants) == static_cast<size_t>(Deliverable::tigerview) + 1);
-
-// The choices of one program.
-constexpr const Variant& variantof(Deliverable program) {
-    return variants[static_cast<size_t>(program)];
-}
 
 } // namespace setup
