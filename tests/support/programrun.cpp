@@ -20,9 +20,24 @@
 
 namespace fs = std::filesystem;
 
+// The folders made for this test process, removed with everything in them when it exits: runs
+// leave their pictures there for the test to read, and nothing needs them afterwards. Children
+// forked by the tests leave by exec or _exit, so only the process that made a folder removes it.
+struct MadeFolders {
+    std::vector<std::string> paths;
+    ~MadeFolders() {
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    }
+};
+
 std::string makefolder(const std::string& prefix) {
+    static MadeFolders made;
     std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return {};
+    made.paths.push_back(pattern);
     return pattern;
 }
 

@@ -45,7 +45,7 @@ ProgramRun runprogram(const std::string& program, const RunOptions& options);
 // picture (width and height 0), so the caller asserts on the picture count before probing pixels.
 Picture picturenumber(const ProgramRun& run, int n);
 
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder under the system's temporary folder, removed when the test process exits.
 std::string makefolder(const std::string& prefix);
 // Copies bin/<program>, the mesh library and the data files named into folder (to run a
 // program with one of its files missing or replaced).
