@@ -1,6 +1,7 @@
 // Choosing the driver, the device and the display mode from what enumeration reports.
 #include "common/setup/display.h"
 #include "common/setup/steps.h"
+#include "platform/directdraw/ddraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,20 +21,6 @@ double bytesperpixel(DWORD bitCount) {
         return 3;
     case 32:
         return 4;
-    default:
-        return 0;
-    }
-}
-
-// DDBD_* flag of a render depth; 0 for depths a device cannot be asked about.
-DWORD depthflag(DWORD bitCount) {
-    switch (bitCount) {
-    case 16:
-        return DDBD_16;
-    case 24:
-        return DDBD_24;
-    case 32:
-        return DDBD_32;
     default:
         return 0;
     }

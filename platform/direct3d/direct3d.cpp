@@ -52,7 +52,7 @@ HRESULT Direct3D::CreateDevice(REFGUID device, IDirectDrawSurface4* renderTarget
     if (!ddraw::viewsurface(renderTarget, view) || view.isZBuffer ||
         !(view.caps & DDSCAPS_3DDEVICE))
         return DDERR_INVALIDPARAMS;
-    const int bits = raster::bytesperpixel(view.pixels.format) * 8;
+    const auto bits = static_cast<DWORD>(raster::bytesperpixel(view.pixels.format) * 8);
     if (view.pixels.format == raster::Format::P8 || view.pixels.format == raster::Format::Unknown ||
         !(info->renderDepths & depthflag(bits)))
         return DDERR_INVALIDPIXELFORMAT;

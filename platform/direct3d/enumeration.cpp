@@ -94,19 +94,4 @@ const host::DeviceInfo* finddevice(const host::Profile& profile, const GUID& gui
     return nullptr;
 }
 
-DWORD depthflag(int bits) {
-    switch (bits) {
-    case 8:
-        return DDBD_8;
-    case 16:
-        return DDBD_16;
-    case 24:
-        return DDBD_24;
-    case 32:
-        return DDBD_32;
-    default:
-        return 0;
-    }
-}
-
 } // namespace d3d

@@ -21,7 +21,4 @@ DDPIXELFORMAT textureformat(const host::PixelFormatInfo& format);
 // The profile's device with this GUID, or null.
 const host::DeviceInfo* finddevice(const host::Profile& profile, const GUID& guid);
 
-// The DDBD_* flag of a bit depth (0 when there is none).
-DWORD depthflag(int bits);
-
 } // namespace d3d

@@ -180,6 +180,23 @@ constexpr DWORD DDPCAPS_4BIT = 0x1, DDPCAPS_8BIT = 0x4, DDPCAPS_ALLOW256 = 0x40;
 constexpr DWORD DDBD_1 = 0x4000, DDBD_2 = 0x2000, DDBD_4 = 0x1000, DDBD_8 = 0x800, DDBD_16 = 0x400,
                 DDBD_24 = 0x200, DDBD_32 = 0x100;
 
+// The DDBD_* flag of a bit depth of 8, 16, 24 or 32; 0 for any other depth, which no device
+// reports.
+constexpr DWORD depthflag(DWORD bitCount) {
+    switch (bitCount) {
+    case 8:
+        return DDBD_8;
+    case 16:
+        return DDBD_16;
+    case 24:
+        return DDBD_24;
+    case 32:
+        return DDBD_32;
+    default:
+        return 0;
+    }
+}
+
 constexpr HRESULT DDENUMRET_CANCEL = 0;
 constexpr HRESULT DDENUMRET_OK = 1;
 

@@ -8,7 +8,8 @@
 
 namespace raster {
 
-// a * b / 255 for 8-bit a and b, rounded.
+// a * b / 255 for 8-bit a and b, rounded: the product's division by 255 as two shifts by 8 (Blinn,
+// "Three Wrongs Make a Right", IEEE Computer Graphics and Applications, November 1995).
 inline uint32_t multiply8(uint32_t a, uint32_t b) {
     const uint32_t p = a * b + 128;
     return (p + (p >> 8)) >> 8;

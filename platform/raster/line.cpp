@@ -9,7 +9,10 @@ namespace raster {
 
 namespace {
 
-// The line in terms of its major axis a (one pixel per step) and minor axis b.
+// The line in terms of its major axis a (one pixel per step) and minor axis b. Each step takes
+// the minor pixel nearest the exact line, the pixels Bresenham's algorithm picks (Bresenham,
+// "Algorithm for Computer Control of a Digital Plotter", IBM Systems Journal, 1965), with the
+// attributes interpolated as on triangles, perspective-correct where rhw varies.
 struct LineSetup {
     bool xmajor = true;
     double a0 = 0, da = 0;        // start and extent along the major axis

@@ -73,7 +73,9 @@ double evaluate(const Plane& p, double dx, double dy) {
     return p.value + p.dx * dx + p.dy * dy;
 }
 
-// Texels per pixel at the triangle's centroid, the larger of the two screen directions.
+// Texels per pixel at the triangle's centroid, the larger of the two screen directions: the
+// length of the texture coordinates' derivative along x and along y, the larger taken (Heckbert,
+// "Fundamentals of Texture Mapping and Image Warping", UC Berkeley, 1989).
 double texelsperpixel(const TriangleSetup& s, const double (&x)[3], const double (&y)[3],
                       const Sampler& sampler) {
     const double cx = (x[0] + x[1] + x[2]) / 3 - s.x0, cy = (y[0] + y[1] + y[2]) / 3 - s.y0;

@@ -57,7 +57,7 @@ struct Profile {
     bool operator==(const Profile&) const = default;
 };
 
-// Reads a profile file's text (syntax in the README). On a bad line returns false with
+// Reads a profile file's text (syntax in docs/settings.md). On a bad line returns false with
 // error = "FILE:LINE: what is wrong". A missing desktop record means the last mode.
 bool parseprofile(const std::string& text, const std::string& fileName, Profile& profile,
                   std::string& error);

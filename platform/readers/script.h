@@ -1,4 +1,4 @@
-// The event script: keys and window events tied to picture numbers (syntax in the README).
+// The event script: keys and window events tied to picture numbers (syntax in docs/settings.md).
 #pragma once
 
 #include "platform/readers/keys.h"

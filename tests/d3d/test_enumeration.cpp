@@ -1,6 +1,7 @@
 // Enumeration of the built-in profile through IDirect3D3 and IDirect3DDevice3.
 #include "devicefixture.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,43 +83,65 @@ TEST_F(EnumerationTest, DevicesOfTheBuiltInProfile) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(EnumerationTest, ZBufferFormatsOfADevice) {
-    std::vector<DDPIXELFORMAT> formats;
-    ASSERT_EQ(d3d->EnumZBufferFormats(deviceguid(1), collectformat, &formats), D3D_OK);
-    const auto& expected = host::profile().zFormats;
-    ASSERT_EQ(formats.size(), expected.size());
-    for (size_t k = 0; k < formats.size(); ++k) {
-        EXPECT_EQ(formats[k].dwSize, 32u);
-        EXPECT_EQ(formats[k].dwFlags, expected[k].flags);
-        EXPECT_EQ(formats[k].dwZBufferBitDepth, expected[k].bits);
-        EXPECT_EQ(formats[k].dwStencilBitDepth, expected[k].r);
-        EXPECT_EQ(formats[k].dwZBitMask, expected[k].g);
-        EXPECT_EQ(formats[k].dwStencilBitMask, expected[k].b);
-    }
-    EXPECT_EQ(formats[1].dwFlags, DDPF_ZBUFFER | DDPF_STENCILBUFFER);
-    EXPECT_EQ(formats[1].dwStencilBitDepth, 8u);
+// A pixel format as enumeration must report it, every field after dwSize written out. A z-buffer
+// format keeps its bit depth, stencil depth, z mask and stencil mask in the slots of the RGB bit
+// count and the red, green and blue masks.
+struct ExpectedFormat {
+    DWORD flags, fourcc, bits, r, g, b, a;
+};
 
-    std::vector<DDPIXELFORMAT> first;
+void expectformats(const std::vector<DDPIXELFORMAT>& seen,
+                   const std::vector<ExpectedFormat>& expected) {
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE("format " + std::to_string(k));
+        const ExpectedFormat& e = expected[k];
+        const DWORD fields[] = {seen[k].dwFlags,          seen[k].dwFourCC,   seen[k].dwRGBBitCount,
+                                seen[k].dwRBitMask,       seen[k].dwGBitMask, seen[k].dwBBitMask,
+                                seen[k].dwRGBAlphaBitMask};
+        const DWORD wanted[] = {e.flags, e.fourcc, e.bits, e.r, e.g, e.b, e.a};
+        EXPECT_EQ(seen[k].dwSize, 32u);
+        for (size_t f = 0; f < std::size(fields); ++f)
+            EXPECT_EQ(fields[f], wanted[f]) << "field " << f;
+    }
+}
+
+TEST_F(EnumerationTest, ZBufferFormatsOfADevice) {
+    // flags, fourcc, z bits, stencil bits, z mask, stencil mask, (unused)
+    const std::vector<ExpectedFormat> expected = {
+        {DDPF_ZBUFFER, 0, 16, 0, 0xFFFF, 0, 0},
+        {DDPF_ZBUFFER | DDPF_STENCILBUFFER, 0, 32, 8, 0xFFFFFF00, 0xFF, 0},
+        {DDPF_ZBUFFER, 0, 32, 0, 0xFFFFFFFF, 0, 0},
+    };
+    for (int device = 0; device < 3; ++device) {
+        SCOPED_TRACE("device " + std::to_string(device));
+        std::vector<DDPIXELFORMAT> formats;
+        ASSERT_EQ(d3d->EnumZBufferFormats(deviceguid(device), collectformat, &formats), D3D_OK);
+        expectformats(formats, expected);
+    }
+
+    std::vector<DDPIXELFORMAT> first, none;
     EXPECT_EQ(d3d->EnumZBufferFormats(deviceguid(0), takefirstformat, &first), D3D_OK);
     EXPECT_EQ(first.size(), 1u);
-    EXPECT_EQ(d3d->EnumZBufferFormats(GUID{1, 2, 3, {}}, collectformat, &formats),
+    EXPECT_EQ(d3d->EnumZBufferFormats(GUID{1, 2, 3, {}}, collectformat, &none),
               DDERR_INVALIDPARAMS);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST_F(EnumerationTest, TextureFormatsInProfileOrder) {
     makedevice(false);
     std::vector<DDPIXELFORMAT> formats;
     ASSERT_EQ(device->EnumTextureFormats(collectformat, &formats), D3D_OK);
-    const auto& expected = host::profile().textureFormats;
-    ASSERT_EQ(formats.size(), expected.size());
-    for (size_t k = 0; k < formats.size(); ++k) {
-        EXPECT_EQ(formats[k].dwSize, 32u);
-        EXPECT_EQ(formats[k].dwFlags, expected[k].flags);
-        EXPECT_EQ(formats[k].dwRGBBitCount, expected[k].bits);
-        EXPECT_EQ(formats[k].dwRBitMask, expected[k].r);
-        EXPECT_EQ(formats[k].dwRGBAlphaBitMask, expected[k].a);
-    }
-    EXPECT_TRUE(formats[0].dwFlags & DDPF_PALETTEINDEXED8);
+    // flags, fourcc, bits, red, green, blue, alpha
+    constexpr DWORD argb = DDPF_RGB | DDPF_ALPHAPIXELS;
+    expectformats(formats, {
+                               {DDPF_RGB | DDPF_PALETTEINDEXED8, 0, 8, 0, 0, 0, 0},
+                               {DDPF_RGB, 0, 16, 0xF800, 0x7E0, 0x1F, 0},
+                               {argb, 0, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
+                               {argb, 0, 16, 0xF00, 0xF0, 0xF, 0xF000},
+                               {DDPF_RGB, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+                               {argb, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                           });
     std::vector<DDPIXELFORMAT> first;
     EXPECT_EQ(device->EnumTextureFormats(takefirstformat, &first), D3D_OK);
     EXPECT_EQ(first.size(), 1u);

@@ -147,10 +147,6 @@ TEST(Profile, IncompleteMachineIsRefused) {
     EXPECT_TRUE(host::checkprofile(host::builtinprofile(), "builtin", error)) << error;
 }
 
-TEST(Profile, ShippedFileIsTheBuiltInProfile) {
-    EXPECT_EQ(parse(sourcefile("profiles/builtin.profile")), host::builtinprofile());
-}
-
 TEST(Profile, ExampleFilesParse) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(DEMO3D_SOURCE_DIR) +
@@ -164,9 +160,9 @@ TEST(Profile, ExampleFilesParse) {
     EXPECT_GE(files, 8) << "one example per record kind";
 }
 
-// The outcomes that the set-up code's rules of choice rely on.
-TEST(Profile, BuiltInProfileOutcomes) {
-    const host::Profile& p = host::builtinprofile();
+// The machine of the built-in profile, with the outcomes that the set-up code's rules of choice
+// rely on.
+void expectbuiltinmachine(const host::Profile& p) {
     ASSERT_EQ(p.drivers.size(), 1u);
     EXPECT_FALSE(p.drivers[0].hasGuid);
 
@@ -195,6 +191,11 @@ TEST(Profile, BuiltInProfileOutcomes) {
                      [](const host::PixelFormatInfo& f) { return f.flags == 0x400; });
     ASSERT_NE(firstplainz, p.zFormats.end());
     EXPECT_EQ(firstplainz->bits, 16u);
+    EXPECT_EQ(p.zFormats, (std::vector<host::PixelFormatInfo>{
+                              {0x400, 0, 16, 0, 0xffff, 0, 0},
+                              {0x4400, 0, 32, 8, 0xffffff00, 0xff, 0},
+                              {0x400, 0, 32, 0, 0xffffffff, 0, 0},
+                          }));
 
     auto firstofbits = [&](DWORD bits) {
         return *std::find_if(
@@ -206,6 +207,22 @@ TEST(Profile, BuiltInProfileOutcomes) {
     EXPECT_EQ(p.textureFormats[0].flags & 0x20, 0x20u) << "the palettised format";
     EXPECT_EQ(p.textureFormats.size(), 6u);
     EXPECT_EQ(p.keyboards.size(), 1u);
+}
+
+TEST(Profile, BuiltInProfileOutcomes) {
+    expectbuiltinmachine(host::builtinprofile());
+}
+
+// The shipped file is where users start their own machines: given as DEMO3D_PROFILE, read and
+// checked as a run reads it, it describes the built-in machine.
+TEST(Profile, ShippedFileGivesTheBuiltInMachine) {
+    const std::string path = std::string(DEMO3D_SOURCE_DIR) + "/profiles/builtin.profile";
+    std::string text, error;
+    host::Profile p;
+    ASSERT_TRUE(host::readtextfile(path, text, error)) << error;
+    ASSERT_TRUE(host::parseprofile(text, path, p, error)) << error;
+    ASSERT_TRUE(host::checkprofile(p, path, error)) << error;
+    expectbuiltinmachine(p);
 }
 
 } // namespace

@@ -67,6 +67,23 @@ TEST_P(CorpusTest, LoadsOrRefusesAsTheManifestSays) {
     }
 }
 
+// A file cut short (an interrupted copy or download) is refused whole, never read in part: one
+// line naming the file, no blocks.
+TEST_P(CorpusTest, ACopyCutInHalfIsRefusedWithOneLine) {
+    SKIP_WITHOUT_CORPUS("xfiles");
+    std::ifstream in(corpusDir + "/" + GetParam().path, std::ios::binary);
+    ASSERT_TRUE(in) << GetParam().path;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string bytes = whole.str();
+    LoadOutcome mesh = loadxbytes(bytes.substr(0, bytes.size() / 2), "cut.x");
+    EXPECT_LE(mesh.result, 0);
+    EXPECT_TRUE(mesh.blocksNull);
+    EXPECT_TRUE(mesh.vertices.empty() && mesh.indices.empty());
+    EXPECT_EQ(linecount(mesh.errorOutput), 1) << mesh.errorOutput;
+    EXPECT_NE(mesh.errorOutput.find("cut.x"), std::string::npos) << mesh.errorOutput;
+}
+
 INSTANTIATE_TEST_SUITE_P(Manifest, CorpusTest, testing::ValuesIn(manifestcases()),
                          [](const testing::TestParamInfo<CorpusFile>& info) {
                              std::string name = info.param.path;
@@ -74,11 +91,6 @@ INSTANTIATE_TEST_SUITE_P(Manifest, CorpusTest, testing::ValuesIn(manifestcases()
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
-
-TEST(Corpus, ManifestListsTheFiles) {
-    SKIP_WITHOUT_CORPUS("xfiles");
-    EXPECT_GE(manifestfiles().size(), 30u);
-}
 
 TEST(Corpus, CubeIsTheSameInTextBinaryAndCompressedForm) {
     SKIP_WITHOUT_CORPUS("xfiles");

@@ -247,6 +247,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "mode 800 600 16\nmode 1024 768 15\n",
                  3,
                  0,
+                 {640, 480, 16}},
+        // The device's 8-bit flag is seen, and 8-bit modes are still refused.
+        ModeCase{"a hardware device that renders 8 bits gets no 8-bit mode",
+                 Deliverable::litscene,
+                 hardwareDevice.substr(0, hardwareDevice.find("renderdepths")) +
+                     "renderdepths=8,16\n",
+                 vga16,
+                 bigMemory,
+                 "mode 640 480 8\nmode 640 480 16\nmode 800 600 8\nmode 800 600 16\n"
+                 "mode 1024 768 8\n",
+                 3,
+                 0,
                  {640, 480, 16}}),
     [](const ::testing::TestParamInfo<ModeCase>& info) {
         return "case" + std::to_string(info.index);
