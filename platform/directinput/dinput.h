@@ -62,7 +62,7 @@ constexpr GUID IID_IDirectInputDevice2A = {
 
 // Key codes (scan-code based): DIK_ESCAPE, DIK_UP, ... for each key of the host's key table.
 enum : BYTE {
-#define DEMO3D_KEY(name, dik, vk, scancode, code) DIK_##name = dik,
+#define DEMO3D_KEY(name, dik, vk, scancode, code) DIK_##name = (dik),
 #include "platform/readers/keytable.def"
 #undef DEMO3D_KEY
 };

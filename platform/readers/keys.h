@@ -9,7 +9,7 @@ namespace host {
 
 // The DIK code of each key of the table by its DIK name: DIK_ESCAPE, DIK_LSHIFT, DIK_F12, ...
 enum DikCode : uint8_t {
-#define DEMO3D_KEY(name, dik, vk, scancode, code) DIK_##name = dik,
+#define DEMO3D_KEY(name, dik, vk, scancode, code) DIK_##name = (dik),
 #include "platform/readers/keytable.def"
 #undef DEMO3D_KEY
 };
