@@ -1,10 +1,15 @@
 // The scene queue: a queueing device keeps a scene's draws and clears, in order, and writes them
-// all in one banded job (flushscene), every band drawing each entry against its own rows.
+// all in one banded job (flushscene). Each triangle is set up once, when its draw is queued,
+// into a record every band reads, and binned by rows (binning.h): a band walks the bins of its
+// own slices, in scene order, and never sets a triangle up again.
 #pragma once
 
 #include "platform/direct3d/bandplan.h"
 #include "platform/direct3d/binding.h"
+#include "platform/direct3d/binning.h"
 #include "platform/direct3d/pipeline.h"
+#include "platform/raster/fragment.h"
+#include "platform/raster/setup.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,24 +35,34 @@ struct QueuedClear {
 };
 
 // A draw kept for rasterizing later with the rest of its scene: its state with copies of what
-// the state points at, and its primitives' place in SceneQueue; or a clear (isClear) between
-// the scene's draws.
+// the state points at and its raster pipeline, resolved once for its triangles (whose set-up
+// records are in SceneQueue); or a clear (isClear) between the scene's draws.
 struct QueuedDraw {
     PipelineState state; // its target.depth and raster.texture are set again from the copies
     raster::DepthBuffer depth;
     raster::Texture texture;
     bool hasDepth = false, hasTexture = false;
-    size_t firstPrimitive = 0, primitiveCount = 0;
+    raster::Pipeline pipeline; // over the whole clip rectangle; for triangles
+    bool drawable = false;     // whether pipeline could be made
     Rows rows{0, 0};
     bool isClear = false;
     QueuedClear clear;
 };
 
-// The draws of a scene not yet rasterized, in order, with their primitives and vertices.
+// A line (or point) of a queued draw, drawn in each band from its own state.
+struct QueuedLine {
+    raster::Vertex a, b;
+};
+
+// The draws of a scene not yet rasterized, in order; their triangles set up, their lines, and
+// the bins saying which of them each slice of rows draws. Every vector keeps its memory from
+// scene to scene.
 struct SceneQueue {
     std::vector<QueuedDraw> draws;
-    std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
-    std::vector<raster::Vertex> vertices;
+    std::vector<raster::TriangleSetup> triangles; // [0, triangleCount) hold this scene's
+    size_t triangleCount = 0;
+    std::vector<QueuedLine> lines;
+    SceneBins bins;
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
     double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };
@@ -68,8 +83,8 @@ void queueclear(DrawContext& context, const QueuedClear& clear);
 // (ddraw::setqueueddrawwriter).
 void flushscene(DrawContext& context);
 
-// Queues the draw of context's current primitives (their vertices copied, its texture's widened
-// copy chosen) for flushscene.
+// Queues the draw of context's current primitives (its triangles set up and binned, its lines'
+// vertices copied, its texture's widened copy chosen) for flushscene.
 void queuedraw(const PipelineState& state, DrawContext& context);
 
 } // namespace d3d
