@@ -4,7 +4,10 @@
 #include "platform/raster/triangle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <thread>
 #include <utility>
 
 namespace d3d {
@@ -20,34 +23,17 @@ void pointatcopies(SceneQueue& q) {
     }
 }
 
-// The rows of the clip rectangle a line may write: within a pixel of its least and greatest y
-// (the whole rectangle when those are not finite).
-Rows linerows(const ScreenPrimitive& line, const raster::State& r) {
-    if (!(line.top <= line.bottom)) return {r.clipTop, r.clipBottom};
-    const double top = std::floor(double(line.top)) - 1,
-                 bottom = std::ceil(double(line.bottom)) + 2;
-    const int first = int(std::clamp(top, double(r.clipTop), double(r.clipBottom)));
-    const int end = int(std::clamp(bottom, double(r.clipTop), double(r.clipBottom)));
-    return {std::max(first, 0), std::max(first, end)};
-}
-
-// Sets up a triangle of draw k into the scene's next record and bins it; one that covers
-// nothing takes no record.
-void queuetriangle(SceneQueue& q, uint32_t k, const raster::Vertex& a, const raster::Vertex& b,
-                   const raster::Vertex& c) {
-    const QueuedDraw& d = q.draws[k];
-    if (!d.drawable) return;
-    if (q.triangles.size() == q.triangleCount) q.triangles.emplace_back();
-    raster::TriangleSetup& s = q.triangles[q.triangleCount];
-    if (!raster::setuptriangle(d.pipeline, a, b, c, s)) return;
-    bin(q.bins, {k, uint32_t(q.triangleCount), BinKind::Triangle}, s.top, s.bottom + 1);
-    ++q.triangleCount;
-}
-
-void queueline(SceneQueue& q, uint32_t k, const ScreenPrimitive& p, const raster::Vertex* v) {
-    const Rows rows = linerows(p, q.draws[k].state.raster);
-    bin(q.bins, {k, uint32_t(q.lines.size()), BinKind::Line}, rows.top, rows.bottom);
-    q.lines.push_back({v[p.a], v[p.b]});
+// The rows of the clip rectangle a primitive may write: within a pixel of its least and greatest
+// y. A triangle without finite ones writes none (its setup refuses it); a line gets the whole
+// rectangle.
+Rows primitiverows(const ScreenPrimitive& p, const raster::State& r) {
+    const int clipTop = std::max(r.clipTop, 0), clipBottom = std::max(r.clipBottom, clipTop);
+    if (!(std::isfinite(p.top) && std::isfinite(p.bottom)))
+        return p.triangle ? Rows{0, 0} : Rows{clipTop, clipBottom};
+    const double top = std::floor(double(p.top)) - 1, bottom = std::ceil(double(p.bottom)) + 2;
+    const int first = int(std::clamp(top, double(clipTop), double(clipBottom)));
+    const int end = int(std::clamp(bottom, double(clipTop), double(clipBottom)));
+    return {first, std::max(first, end)};
 }
 
 // Draws a bin's entry within rows [top, bottom).
@@ -55,14 +41,15 @@ void drawentry(const SceneQueue& q, const BinEntry& e, int top, int bottom) {
     const QueuedDraw& d = q.draws[e.draw];
     switch (e.kind) {
     case BinKind::Triangle:
-        raster::drawtrianglerows(d.pipeline, q.triangles[e.item], top, bottom);
+        raster::drawtrianglerows(d.pipeline, q.setups[e.item], top, bottom);
         break;
     case BinKind::Line: {
         raster::State r = d.state.raster;
         r.clipTop = std::max(top, r.clipTop);
         r.clipBottom = std::min(bottom, r.clipBottom);
         const QueuedLine& line = q.lines[e.item];
-        if (r.clipTop < r.clipBottom) raster::drawline(d.state.target, r, line.a, line.b);
+        if (r.clipTop < r.clipBottom)
+            raster::drawline(d.state.target, r, q.vertices[line.a], q.vertices[line.b]);
         break;
     }
     case BinKind::Clear:
@@ -71,17 +58,53 @@ void drawentry(const SceneQueue& q, const BinEntry& e, int top, int bottom) {
     }
 }
 
-struct SceneBands {
-    const SceneQueue* queue;
-    Rows slices; // the slices the bands share out
+// Triangles a chunk of the setup phase: enough to outweigh claiming it, few enough that the
+// phase spreads over the threads.
+constexpr size_t kSetupChunk = 128;
+
+// The scene's job: the setup phase's chunks, claimed by whichever bands start first, then the
+// bands, each over its share of the slices.
+struct SceneJob {
+    SceneQueue* queue;
+    Rows slices;
     int count;
+    size_t chunks;
+    mutable std::atomic<size_t> nextChunk{0}, chunksDone{0};
 };
 
-// Band k of the scene: the bins of its slices, each in order, within the slice's rows.
-void rasterizesceneband(const void* job, int k) {
-    const SceneBands& b = *static_cast<const SceneBands*>(job);
-    const SceneQueue& q = *b.queue;
-    const Rows slices = bandrows(b.slices, k, b.count);
+// Sets up the triangles of chunk k, each into its record; one that covers nothing gets rows that
+// no band draws.
+void setupchunk(SceneQueue& q, size_t k) {
+    const size_t end = std::min(q.triangles.size(), (k + 1) * kSetupChunk);
+    const raster::Vertex* v = q.vertices.data();
+    for (size_t t = k * kSetupChunk; t < end; ++t) {
+        const QueuedTriangle& tri = q.triangles[t];
+        const QueuedDraw& d = q.draws[tri.draw];
+        raster::TriangleSetup& s = q.setups[t];
+        if (d.drawable && raster::setuptriangle(d.pipeline, v[tri.a], v[tri.b], v[tri.c], s))
+            continue;
+        s.top = std::numeric_limits<int>::max();
+        s.bottom = std::numeric_limits<int>::min();
+    }
+}
+
+// Takes setup chunks until none is left, then waits for those other threads took.
+void setupphase(const SceneJob& job) {
+    for (size_t k; (k = job.nextChunk.fetch_add(1, std::memory_order_relaxed)) < job.chunks;) {
+        setupchunk(*job.queue, k);
+        job.chunksDone.fetch_add(1, std::memory_order_release);
+    }
+    while (job.chunksDone.load(std::memory_order_acquire) < job.chunks)
+        std::this_thread::yield();
+}
+
+// Band k of the scene, once every triangle is set up: the bins of its slices, each in order,
+// within the slice's rows.
+void rasterizesceneband(const void* context, int k) {
+    const SceneJob& job = *static_cast<const SceneJob*>(context);
+    setupphase(job);
+    const SceneQueue& q = *job.queue;
+    const Rows slices = bandrows(job.slices, k, job.count);
     for (int slice = slices.top; slice < slices.bottom; ++slice) {
         const Rows rows = slicerows(slice);
         for (const BinEntry& e : q.bins.slices[size_t(slice)])
@@ -119,13 +142,18 @@ void queuedraw(const PipelineState& s, DrawContext& c) {
     }
     d.drawable = raster::makepipeline(s.target, r, d.pipeline);
     d.rows = drawrows(s, c);
-    const raster::Vertex* v = c.scratch.screen.data();
-    const uint32_t draw = uint32_t(k);
+    const uint32_t draw = uint32_t(k), offset = uint32_t(q.vertices.size());
+    q.vertices.insert(q.vertices.end(), c.scratch.screen.begin(), c.scratch.screen.end());
     for (const ScreenPrimitive& p : c.primitives) {
-        if (p.triangle)
-            queuetriangle(q, draw, v[p.a], v[p.b], v[p.c]);
-        else
-            queueline(q, draw, p, v);
+        const Rows rows = primitiverows(p, s.raster);
+        if (p.triangle) {
+            bin(q.bins, {draw, uint32_t(q.triangles.size()), BinKind::Triangle}, rows.top,
+                rows.bottom);
+            q.triangles.push_back({draw, p.a + offset, p.b + offset, p.c + offset});
+        } else {
+            bin(q.bins, {draw, uint32_t(q.lines.size()), BinKind::Line}, rows.top, rows.bottom);
+            q.lines.push_back({p.a + offset, p.b + offset});
+        }
     }
     q.work += c.coverage * pixelcost(s);
 }
@@ -165,14 +193,17 @@ void flushscene(DrawContext& c) {
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
     const int count = std::clamp(plan.bands, 1, std::max(slices.bottom - slices.top, 1));
     if (slices.top < slices.bottom) {
-        const SceneBands bands{&q, slices, count};
+        if (q.setups.size() < q.triangles.size()) q.setups.resize(q.triangles.size());
+        const size_t chunks = (q.triangles.size() + kSetupChunk - 1) / kSetupChunk;
+        const SceneJob job{&q, slices, count, chunks};
         if (count == 1)
-            rasterizesceneband(&bands, 0);
+            rasterizesceneband(&job, 0);
         else
-            c.bands->run({rasterizesceneband, &bands, count, plan.threads});
+            c.bands->run({rasterizesceneband, &job, count, plan.threads});
     }
     q.draws.clear();
-    q.triangleCount = 0;
+    q.vertices.clear();
+    q.triangles.clear();
     q.lines.clear();
     clearbins(q.bins);
     q.work = 0;

@@ -1,7 +1,8 @@
 // The scene queue: a queueing device keeps a scene's draws and clears, in order, and writes them
-// all in one banded job (flushscene). Each triangle is set up once, when its draw is queued,
-// into a record every band reads, and binned by rows (binning.h): a band walks the bins of its
-// own slices, in scene order, and never sets a triangle up again.
+// all in one banded job (flushscene). Each primitive is binned by the rows it may touch when its
+// draw is queued (binning.h). The job's first phase sets every triangle up once, shared out
+// among the threads in chunks, into a record every band reads; then each band walks the bins of
+// its own slices in scene order, and never sets a triangle up again.
 #pragma once
 
 #include "platform/direct3d/bandplan.h"
@@ -49,18 +50,27 @@ struct QueuedDraw {
     QueuedClear clear;
 };
 
-// A line (or point) of a queued draw, drawn in each band from its own state.
-struct QueuedLine {
-    raster::Vertex a, b;
+// A triangle of a queued draw, over vertices of SceneQueue; set up when the scene is drawn.
+struct QueuedTriangle {
+    uint32_t draw;
+    uint32_t a, b, c;
 };
 
-// The draws of a scene not yet rasterized, in order; their triangles set up, their lines, and
-// the bins saying which of them each slice of rows draws. Every vector keeps its memory from
-// scene to scene.
+// A line (or point) of a queued draw, over vertices of SceneQueue, drawn in each band from its
+// draw's state.
+struct QueuedLine {
+    uint32_t a, b;
+};
+
+// The draws of a scene not yet rasterized, in order; their triangles and lines, and the bins
+// saying which of them each slice of rows draws. Every vector keeps its memory from scene to
+// scene.
 struct SceneQueue {
     std::vector<QueuedDraw> draws;
-    std::vector<raster::TriangleSetup> triangles; // [0, triangleCount) hold this scene's
-    size_t triangleCount = 0;
+    std::vector<raster::Vertex> vertices;
+    std::vector<QueuedTriangle> triangles;
+    // The triangles set up, one record each, made by the first phase of the scene's job.
+    std::vector<raster::TriangleSetup> setups;
     std::vector<QueuedLine> lines;
     SceneBins bins;
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
@@ -83,8 +93,8 @@ void queueclear(DrawContext& context, const QueuedClear& clear);
 // (ddraw::setqueueddrawwriter).
 void flushscene(DrawContext& context);
 
-// Queues the draw of context's current primitives (its triangles set up and binned, its lines'
-// vertices copied, its texture's widened copy chosen) for flushscene.
+// Queues the draw of context's current primitives (their vertices copied, the primitives binned,
+// its texture's widened copy chosen and its raster pipeline resolved) for flushscene.
 void queuedraw(const PipelineState& state, DrawContext& context);
 
 } // namespace d3d
