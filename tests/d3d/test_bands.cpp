@@ -1,6 +1,7 @@
 // Drawing in bands on worker threads: the pool runs every band once per job and shuts down
 // cleanly; a scene drawn in bands, through the records or through the hardware-class device,
 // is bit for bit the scene drawn on one thread, colour and depth alike.
+#include "allocations.h"
 #include "canvas.h"
 #include "devicefixture.h"
 
@@ -468,6 +469,109 @@ TEST(Bands, SmallDrawStaysOnTheCaller) {
     EXPECT_EQ(plan.threads, 4);
     EXPECT_GT(plan.bands, plan.threads);
     EXPECT_EQ(canvas.count(0xFFFFFF), 640 * 480);
+}
+
+namespace {
+
+// Thin triangles whose least and greatest y fall just above, on and just below the borders of
+// the slices a scene is binned by (where snapping to the subpixel grid moves a row across a
+// border), in two draws with a clear between them: the first opaque and depth-tested, the
+// second blended over it, so that a row drawn in the wrong slice, twice, or out of order shows
+// in colour or depth. More triangles than one chunk of the setup phase.
+struct BorderScene {
+    std::vector<D3DTLVERTEX> opaque, glass;
+};
+
+BorderScene borderscene(int width, int rows) {
+    constexpr float kOffsets[] = {-1.001f, -0.999f, -0.5f, -0.001f, 0, 0.001f, 0.5f, 0.999f};
+    constexpr float kHeights[] = {0.3f, 1, 1.002f, float(d3d::kSliceRows), 1.5f * d3d::kSliceRows};
+    BorderScene scene;
+    std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
+    int n = 0;
+    for (int border = d3d::kSliceRows; border < rows; border += d3d::kSliceRows)
+        for (float offset : kOffsets)
+            for (float height : kHeights) {
+                const float x = float(n * 7 % (width - 8)), top = float(border) + offset;
+                const D3DCOLOR c = 0xFF000000u | uint32_t(n) * 2654435761u >> 8;
+                const float z = float(n % 11) / 11;
+                // A flat top, a flat bottom, or neither: rows whose centres lie on an edge
+                // along the rows count for the top edge and not for the bottom one.
+                const float bottom = top + height;
+                const float ys[3][3] = {
+                    {top, top, bottom}, {top, bottom, bottom}, {top, top + height / 2, bottom}};
+                const float(&y)[3] = ys[n % 3];
+                opaque.insert(opaque.end(), {tl(x, y[0], z, c), tl(x + 6, y[1], z, c),
+                                             tl(x + 2, y[2], 1 - z, ~c)});
+                glass.insert(glass.end(), {tl(x + 3, top, 0, c & 0x80FFFFFF),
+                                           tl(x + 7, top + height, 0, 0x40FFFFFF),
+                                           tl(x, top + height / 3, 0, 0xC0000000)});
+                ++n;
+            }
+    return scene;
+}
+
+void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
+    const std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
+    canvas.state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, opaque.data(), DWORD(opaque.size()));
+    d3d::QueuedClear clear;
+    clear.target = canvas.target;
+    clear.left = 10, clear.top = d3d::kSliceRows + 3, clear.right = canvas.width / 2;
+    clear.bottom = 3 * d3d::kSliceRows - 1;
+    clear.color = clear.depth = true;
+    clear.raw = 0x00336699;
+    clear.z = 0.25f;
+    if (queued)
+        d3d::queueclear(canvas.context, clear);
+    else
+        d3d::clearrows(clear, clear.top, clear.bottom);
+    canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    canvas.state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    canvas.state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    canvas.state(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, glass.data(), DWORD(glass.size()));
+    if (queued) d3d::flushscene(canvas.context);
+    canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    canvas.state(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+}
+
+} // namespace
+
+// A queued scene, its triangles set up once and binned by slices of rows, draws in bands what
+// its draws and clear draw one after the other on one thread, at every slice border.
+TEST(Bands, QueuedSceneAtSliceBordersMatchesOneThread) {
+    for (int threads : {2, 5}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        Canvas single(97, 10 * d3d::kSliceRows + 5, true);
+        const BorderScene scene = borderscene(single.width, single.height);
+        drawborderscene(single, scene, false);
+        d3d::BandPool pool(threads, false);
+        Canvas banded(single.width, single.height, true);
+        banded.context.bands = &pool;
+        banded.context.queue = true;
+        banded.context.workPerThread = 0;
+        drawborderscene(banded, scene, true);
+        EXPECT_TRUE(single.pixels == banded.pixels);
+        EXPECT_TRUE(single.depth == banded.depth);
+        EXPECT_GT(single.count(0x336699), 0) << "the clear shows";
+        EXPECT_LT(single.count(0), single.width * single.height / 2) << "the triangles show";
+    }
+}
+
+// The set-up records and the bins keep their memory from scene to scene: queueing and drawing
+// the same scene again allocates nothing.
+TEST(Bands, QueuedSceneAllocatesNothingTheSecondTime) {
+    d3d::BandPool pool(3, false);
+    Canvas canvas(97, 10 * d3d::kSliceRows, true);
+    canvas.context.bands = &pool;
+    canvas.context.queue = true;
+    canvas.context.workPerThread = 0;
+    const BorderScene scene = borderscene(canvas.width, canvas.height);
+    drawborderscene(canvas, scene, true);
+    ASSERT_FALSE(canvas.context.scene.setups.empty());
+    const int64_t before = allocationcount();
+    drawborderscene(canvas, scene, true);
+    EXPECT_EQ(allocationcount(), before);
 }
 
 namespace {
