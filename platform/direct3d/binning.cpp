@@ -11,14 +11,14 @@ Rows slicerows(int k) {
     return {k * kSliceRows, (k + 1) * kSliceRows};
 }
 
-void bin(SceneBins& bins, const BinEntry& entry, int top, int bottom) {
+void bin(SceneBins& bins, uint32_t item, int top, int bottom) {
     const Rows span = slicespan({top, bottom});
     if (span.top >= span.bottom) return;
     const size_t end = size_t(span.bottom);
     if (bins.slices.size() < end) bins.slices.resize(end);
     if (bins.used < end) bins.used = end;
     for (size_t k = size_t(span.top); k < end; ++k)
-        bins.slices[k].push_back(entry);
+        bins.slices[k].push_back(item);
 }
 
 void clearbins(SceneBins& bins) {

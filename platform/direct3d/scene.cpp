@@ -3,10 +3,11 @@
 #include "platform/direct3d/draw.h"
 #include "platform/raster/triangle.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <thread>
 #include <utility>
 
@@ -23,46 +24,64 @@ void pointatcopies(SceneQueue& q) {
     }
 }
 
-// The rows of the clip rectangle a primitive may write: within a pixel of its least and greatest
-// y. A triangle without finite ones writes none (its setup refuses it); a line gets the whole
-// rectangle.
-Rows primitiverows(const ScreenPrimitive& p, const raster::State& r) {
+// The rows of the clip rectangle a line may write: within a pixel of its end points' least and
+// greatest y (the whole rectangle when those are not finite).
+Rows linerows(const raster::Vertex& a, const raster::Vertex& b, const raster::State& r) {
     const int clipTop = std::max(r.clipTop, 0), clipBottom = std::max(r.clipBottom, clipTop);
-    if (!(std::isfinite(p.top) && std::isfinite(p.bottom)))
-        return p.triangle ? Rows{0, 0} : Rows{clipTop, clipBottom};
-    const double top = std::floor(double(p.top)) - 1, bottom = std::ceil(double(p.bottom)) + 2;
+    const float least = std::min(a.y, b.y), greatest = std::max(a.y, b.y);
+    if (!(std::isfinite(least) && std::isfinite(greatest))) return {clipTop, clipBottom};
+    const double top = std::floor(double(least)) - 1, bottom = std::ceil(double(greatest)) + 2;
     const int first = int(std::clamp(top, double(clipTop), double(clipBottom)));
     const int end = int(std::clamp(bottom, double(clipTop), double(clipBottom)));
     return {first, std::max(first, end)};
 }
 
-// Draws a bin's entry within rows [top, bottom).
-void drawentry(const SceneQueue& q, const BinEntry& e, int top, int bottom) {
-    const QueuedDraw& d = q.draws[e.draw];
-    switch (e.kind) {
-    case BinKind::Triangle:
-        raster::drawtrianglerows(d.pipeline, q.setups[e.item], top, bottom);
+// Sets up (a triangle) and bins item k into bins.
+void setupitem(SceneQueue& q, uint32_t k, SceneBins& bins) {
+    const SceneItem& item = q.items[k];
+    const QueuedDraw& d = q.draws[item.draw];
+    const raster::Vertex* v = q.vertices.data();
+    switch (item.kind) {
+    case ItemKind::Triangle: {
+        raster::TriangleSetup& s = q.setups[k];
+        if (d.drawable && raster::setuptriangle(d.pipeline, v[item.a], v[item.b], v[item.c], s))
+            bin(bins, k, s.top, s.bottom + 1);
         break;
-    case BinKind::Line: {
+    }
+    case ItemKind::Line: {
+        const Rows rows = linerows(v[item.a], v[item.b], d.state.raster);
+        bin(bins, k, rows.top, rows.bottom);
+        break;
+    }
+    case ItemKind::Clear:
+        bin(bins, k, d.rows.top, d.rows.bottom);
+        break;
+    }
+}
+
+// Draws item k within rows [top, bottom).
+void drawitem(const SceneQueue& q, uint32_t k, int top, int bottom) {
+    const SceneItem& item = q.items[k];
+    const QueuedDraw& d = q.draws[item.draw];
+    switch (item.kind) {
+    case ItemKind::Triangle:
+        raster::drawtrianglerows(d.pipeline, q.setups[k], top, bottom);
+        break;
+    case ItemKind::Line: {
         raster::State r = d.state.raster;
         r.clipTop = std::max(top, r.clipTop);
         r.clipBottom = std::min(bottom, r.clipBottom);
-        const QueuedLine& line = q.lines[e.item];
         if (r.clipTop < r.clipBottom)
-            raster::drawline(d.state.target, r, q.vertices[line.a], q.vertices[line.b]);
+            raster::drawline(d.state.target, r, q.vertices[item.a], q.vertices[item.b]);
         break;
     }
-    case BinKind::Clear:
+    case ItemKind::Clear:
         clearrows(d.clear, std::max(top, d.rows.top), std::min(bottom, d.rows.bottom));
         break;
     }
 }
 
-// Triangles a chunk of the setup phase: enough to outweigh claiming it, few enough that the
-// phase spreads over the threads.
-constexpr size_t kSetupChunk = 128;
-
-// The scene's job: the setup phase's chunks, claimed by whichever bands start first, then the
+// The scene's job: the first phase's chunks, claimed by whichever bands start first, then the
 // bands, each over its share of the slices.
 struct SceneJob {
     SceneQueue* queue;
@@ -72,34 +91,28 @@ struct SceneJob {
     mutable std::atomic<size_t> nextChunk{0}, chunksDone{0};
 };
 
-// Sets up the triangles of chunk k, each into its record; one that covers nothing gets rows that
-// no band draws.
+// Sets up and bins the items of chunk k into the chunk's bins.
 void setupchunk(SceneQueue& q, size_t k) {
-    const size_t end = std::min(q.triangles.size(), (k + 1) * kSetupChunk);
-    const raster::Vertex* v = q.vertices.data();
-    for (size_t t = k * kSetupChunk; t < end; ++t) {
-        const QueuedTriangle& tri = q.triangles[t];
-        const QueuedDraw& d = q.draws[tri.draw];
-        raster::TriangleSetup& s = q.setups[t];
-        if (d.drawable && raster::setuptriangle(d.pipeline, v[tri.a], v[tri.b], v[tri.c], s))
-            continue;
-        s.top = std::numeric_limits<int>::max();
-        s.bottom = std::numeric_limits<int>::min();
-    }
+    const size_t end = std::min(q.items.size(), (k + 1) * kSetupChunk);
+    for (size_t item = k * kSetupChunk; item < end; ++item)
+        setupitem(q, uint32_t(item), q.bins[k]);
 }
 
-// Takes setup chunks until none is left, then waits for those other threads took.
+// Takes chunks until none is left, then waits for those other threads took (a chunk's work is
+// a few microseconds: the wait polls rather than sleeps).
 void setupphase(const SceneJob& job) {
     for (size_t k; (k = job.nextChunk.fetch_add(1, std::memory_order_relaxed)) < job.chunks;) {
         setupchunk(*job.queue, k);
         job.chunksDone.fetch_add(1, std::memory_order_release);
     }
-    while (job.chunksDone.load(std::memory_order_acquire) < job.chunks)
-        std::this_thread::yield();
+    for (int polls = 1; job.chunksDone.load(std::memory_order_acquire) < job.chunks; ++polls) {
+        _mm_pause();
+        if (polls % 4096 == 0) std::this_thread::yield(); // the chunk's thread may lack a core
+    }
 }
 
-// Band k of the scene, once every triangle is set up: the bins of its slices, each in order,
-// within the slice's rows.
+// Band k of the scene, once every item is set up and binned: for each of its slices, the
+// chunks' bins for it in order, within the slice's rows.
 void rasterizesceneband(const void* context, int k) {
     const SceneJob& job = *static_cast<const SceneJob*>(context);
     setupphase(job);
@@ -107,8 +120,12 @@ void rasterizesceneband(const void* context, int k) {
     const Rows slices = bandrows(job.slices, k, job.count);
     for (int slice = slices.top; slice < slices.bottom; ++slice) {
         const Rows rows = slicerows(slice);
-        for (const BinEntry& e : q.bins.slices[size_t(slice)])
-            drawentry(q, e, rows.top, rows.bottom);
+        for (size_t chunk = 0; chunk < job.chunks; ++chunk) {
+            const SceneBins& bins = q.bins[chunk];
+            if (size_t(slice) >= bins.used) continue;
+            for (uint32_t item : bins.slices[size_t(slice)])
+                drawitem(q, item, rows.top, rows.bottom);
+        }
     }
 }
 
@@ -144,17 +161,9 @@ void queuedraw(const PipelineState& s, DrawContext& c) {
     d.rows = drawrows(s, c);
     const uint32_t draw = uint32_t(k), offset = uint32_t(q.vertices.size());
     q.vertices.insert(q.vertices.end(), c.scratch.screen.begin(), c.scratch.screen.end());
-    for (const ScreenPrimitive& p : c.primitives) {
-        const Rows rows = primitiverows(p, s.raster);
-        if (p.triangle) {
-            bin(q.bins, {draw, uint32_t(q.triangles.size()), BinKind::Triangle}, rows.top,
-                rows.bottom);
-            q.triangles.push_back({draw, p.a + offset, p.b + offset, p.c + offset});
-        } else {
-            bin(q.bins, {draw, uint32_t(q.lines.size()), BinKind::Line}, rows.top, rows.bottom);
-            q.lines.push_back({p.a + offset, p.b + offset});
-        }
-    }
+    for (const ScreenPrimitive& p : c.primitives)
+        q.items.push_back({draw, p.a + offset, p.b + offset, p.c + offset,
+                           p.triangle ? ItemKind::Triangle : ItemKind::Line});
     q.work += c.coverage * pixelcost(s);
 }
 
@@ -173,7 +182,7 @@ void queueclear(DrawContext& c, const QueuedClear& clear) {
     d.isClear = true;
     d.clear = clear;
     d.rows = rows;
-    bin(q.bins, {uint32_t(q.draws.size() - 1), 0, BinKind::Clear}, rows.top, rows.bottom);
+    q.items.push_back({uint32_t(q.draws.size() - 1), 0, 0, 0, ItemKind::Clear});
     const double pixels = double(clear.right - clear.left) * double(rows.bottom - rows.top);
     q.work += pixels * clearpixelcost(clear.color, clear.depth && clear.target.hasDepth);
 }
@@ -187,25 +196,24 @@ void flushscene(DrawContext& c) {
         rows.top = std::min(rows.top, d.rows.top);
         rows.bottom = std::max(rows.bottom, d.rows.bottom);
     }
-    // Only slices that have bins hold work.
-    Rows slices = slicespan({std::max(rows.top, 0), rows.bottom});
-    slices.bottom = std::min(slices.bottom, int(q.bins.used));
+    const Rows slices = slicespan({std::max(rows.top, 0), rows.bottom});
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
     const int count = std::clamp(plan.bands, 1, std::max(slices.bottom - slices.top, 1));
-    if (slices.top < slices.bottom) {
-        if (q.setups.size() < q.triangles.size()) q.setups.resize(q.triangles.size());
-        const size_t chunks = (q.triangles.size() + kSetupChunk - 1) / kSetupChunk;
+    const size_t chunks = (q.items.size() + kSetupChunk - 1) / kSetupChunk;
+    if (slices.top < slices.bottom && chunks > 0) {
+        if (q.setups.size() < q.items.size()) q.setups.resize(q.items.size());
+        if (q.bins.size() < chunks) q.bins.resize(chunks);
         const SceneJob job{&q, slices, count, chunks};
         if (count == 1)
             rasterizesceneband(&job, 0);
         else
             c.bands->run({rasterizesceneband, &job, count, plan.threads});
+        for (size_t k = 0; k < chunks; ++k)
+            clearbins(q.bins[k]);
     }
     q.draws.clear();
     q.vertices.clear();
-    q.triangles.clear();
-    q.lines.clear();
-    clearbins(q.bins);
+    q.items.clear();
     q.work = 0;
 }
 

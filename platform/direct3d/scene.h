@@ -1,8 +1,8 @@
 // The scene queue: a queueing device keeps a scene's draws and clears, in order, and writes them
-// all in one banded job (flushscene). Each primitive is binned by the rows it may touch when its
-// draw is queued (binning.h). The job's first phase sets every triangle up once, shared out
-// among the threads in chunks, into a record every band reads; then each band walks the bins of
-// its own slices in scene order, and never sets a triangle up again.
+// all in one banded job (flushscene). The job's first phase, shared out among the threads in
+// chunks, sets every triangle up once into a record every band reads and bins every item by
+// the rows it touches (binning.h); then each band walks the bins of its own slices in scene
+// order, and never sets a triangle up again.
 #pragma once
 
 #include "platform/direct3d/bandplan.h"
@@ -50,32 +50,32 @@ struct QueuedDraw {
     QueuedClear clear;
 };
 
-// A triangle of a queued draw, over vertices of SceneQueue; set up when the scene is drawn.
-struct QueuedTriangle {
+// What an item of the scene is: a triangle or a line (or point) of a queued draw, over vertices
+// of SceneQueue, or the clear that is that draw.
+enum class ItemKind : uint8_t { Triangle, Line, Clear };
+
+struct SceneItem {
     uint32_t draw;
     uint32_t a, b, c;
+    ItemKind kind;
 };
 
-// A line (or point) of a queued draw, over vertices of SceneQueue, drawn in each band from its
-// draw's state.
-struct QueuedLine {
-    uint32_t a, b;
-};
-
-// The draws of a scene not yet rasterized, in order; their triangles and lines, and the bins
-// saying which of them each slice of rows draws. Every vector keeps its memory from scene to
-// scene.
+// The draws of a scene not yet rasterized, in order, and their items in order. The scene's job
+// sets up and bins its items in chunks of kSetupChunk, each chunk with bins of its own. Every
+// vector keeps its memory from scene to scene.
 struct SceneQueue {
     std::vector<QueuedDraw> draws;
     std::vector<raster::Vertex> vertices;
-    std::vector<QueuedTriangle> triangles;
-    // The triangles set up, one record each, made by the first phase of the scene's job.
-    std::vector<raster::TriangleSetup> setups;
-    std::vector<QueuedLine> lines;
-    SceneBins bins;
+    std::vector<SceneItem> items;
+    std::vector<raster::TriangleSetup> setups;         // per item; a triangle's record
+    std::vector<SceneBins> bins;                       // per chunk of items
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
     double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };
+
+// Items a chunk of the scene job's first phase: enough to outweigh claiming the chunk, few
+// enough that the phase spreads over the threads.
+constexpr size_t kSetupChunk = 128;
 
 // Rows [top, bottom) of the clear's rectangle.
 void clearrows(const QueuedClear& clear, int top, int bottom);
@@ -93,8 +93,8 @@ void queueclear(DrawContext& context, const QueuedClear& clear);
 // (ddraw::setqueueddrawwriter).
 void flushscene(DrawContext& context);
 
-// Queues the draw of context's current primitives (their vertices copied, the primitives binned,
-// its texture's widened copy chosen and its raster pipeline resolved) for flushscene.
+// Queues the draw of context's current primitives (their vertices copied, its texture's widened
+// copy chosen and its raster pipeline resolved) for flushscene.
 void queuedraw(const PipelineState& state, DrawContext& context);
 
 } // namespace d3d
