@@ -1,5 +1,7 @@
 #include "platform/direct3d/binning.h"
 
+#include <algorithm>
+
 namespace d3d {
 
 Rows slicespan(Rows rows) {
@@ -12,7 +14,7 @@ Rows slicerows(int k) {
 }
 
 void bin(SceneBins& bins, uint32_t item, int top, int bottom) {
-    const Rows span = slicespan({top, bottom});
+    const Rows span = slicespan({std::max(top, 0), bottom});
     if (span.top >= span.bottom) return;
     const size_t end = size_t(span.bottom);
     if (bins.slices.size() < end) bins.slices.resize(end);

@@ -32,8 +32,8 @@ Rows slicespan(Rows rows);
 // The rows of slice k.
 Rows slicerows(int k);
 
-// Enters item in the bins of the slices of rows [top, bottom) (top >= 0), after what they hold;
-// nothing for an empty range.
+// Enters item in the bins of the slices of rows [top, bottom) (rows above 0 left out), after
+// what they hold; nothing for an empty range.
 void bin(SceneBins& bins, uint32_t item, int top, int bottom);
 
 // Empties every bin, keeping their memory.

@@ -221,15 +221,18 @@ float signedarea(const raster::Vertex* v, size_t n) {
     return sum;
 }
 
-Rows drawrows(const PipelineState& s, const DrawContext& c) {
-    const raster::State& r = s.raster;
-    // A row beyond the primitives' least and greatest y by a pixel or more gets none of their
-    // pixels (as rasterizerows skips them); non-finite extents leave the whole clip rectangle.
-    if (!(c.top <= c.bottom)) return {r.clipTop, r.clipBottom};
-    const double top = std::floor(double(c.top)) - 1, bottom = std::ceil(double(c.bottom)) + 2;
+Rows rowsnear(float least, float greatest, const raster::State& r) {
+    // A row beyond the least and greatest y by a pixel or more gets none of the pixels (as
+    // rasterizerows skips such primitives); extents not in order leave the whole rectangle.
+    if (!(least <= greatest)) return {r.clipTop, r.clipBottom};
+    const double top = std::floor(double(least)) - 1, bottom = std::ceil(double(greatest)) + 2;
     const int first = int(std::clamp(top, double(r.clipTop), double(r.clipBottom)));
     const int last = int(std::clamp(bottom, double(r.clipTop), double(r.clipBottom)));
     return {first, std::max(first, last)};
+}
+
+Rows drawrows(const PipelineState& s, const DrawContext& c) {
+    return rowsnear(c.top, c.bottom, s.raster);
 }
 
 raster::BandPlan drawplan(const PipelineState& s, const DrawContext& c) {

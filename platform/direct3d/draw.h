@@ -46,6 +46,11 @@ bool survivesculling(Cull cull, float signedArea);
 // Twice the signed area of the screen polygon (positive when clockwise on the screen).
 float signedarea(const raster::Vertex* vertices, size_t count);
 
+// The rows of the clip rectangle that primitives whose vertices' y lie in [least, greatest] may
+// write (the whole rectangle when !(least <= greatest)).
+Rows rowsnear(float least, float greatest, const raster::State& clip);
+
+// The rows the current draw's primitives may write.
 Rows drawrows(const PipelineState& state, const DrawContext& context);
 
 // The threads and bands a draw of the current context.primitives is split into (over its

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <thread>
 #include <utility>
 
@@ -24,18 +23,6 @@ void pointatcopies(SceneQueue& q) {
     }
 }
 
-// The rows of the clip rectangle a line may write: within a pixel of its end points' least and
-// greatest y (the whole rectangle when those are not finite).
-Rows linerows(const raster::Vertex& a, const raster::Vertex& b, const raster::State& r) {
-    const int clipTop = std::max(r.clipTop, 0), clipBottom = std::max(r.clipBottom, clipTop);
-    const float least = std::min(a.y, b.y), greatest = std::max(a.y, b.y);
-    if (!(std::isfinite(least) && std::isfinite(greatest))) return {clipTop, clipBottom};
-    const double top = std::floor(double(least)) - 1, bottom = std::ceil(double(greatest)) + 2;
-    const int first = int(std::clamp(top, double(clipTop), double(clipBottom)));
-    const int end = int(std::clamp(bottom, double(clipTop), double(clipBottom)));
-    return {first, std::max(first, end)};
-}
-
 // Sets up (a triangle) and bins item k into bins.
 void setupitem(SceneQueue& q, uint32_t k, SceneBins& bins) {
     const SceneItem& item = q.items[k];
@@ -49,7 +36,9 @@ void setupitem(SceneQueue& q, uint32_t k, SceneBins& bins) {
         break;
     }
     case ItemKind::Line: {
-        const Rows rows = linerows(v[item.a], v[item.b], d.state.raster);
+        // A line with a vertex that is not finite draws nothing, wherever it is binned.
+        const Rows rows = rowsnear(std::min(v[item.a].y, v[item.b].y),
+                                   std::max(v[item.a].y, v[item.b].y), d.state.raster);
         bin(bins, k, rows.top, rows.bottom);
         break;
     }

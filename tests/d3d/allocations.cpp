@@ -1,5 +1,22 @@
 #include "allocations.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define DEMO3D_SANITIZER_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DEMO3D_SANITIZER_NEW 1
+#endif
+
+#ifdef DEMO3D_SANITIZER_NEW
+
+int64_t allocationcount() {
+    return -1;
+}
+
+#else
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -27,3 +44,5 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+
+#endif

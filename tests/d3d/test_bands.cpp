@@ -566,6 +566,7 @@ TEST(Bands, QueuedSceneAllocatesNothingTheSecondTime) {
     canvas.context.bands = &pool;
     canvas.context.queue = true;
     canvas.context.workPerThread = 0;
+    if (allocationcount() < 0) GTEST_SKIP() << "allocations are not counted in this build";
     const BorderScene scene = borderscene(canvas.width, canvas.height);
     drawborderscene(canvas, scene, true);
     ASSERT_FALSE(canvas.context.scene.setups.empty());
