@@ -23,20 +23,22 @@ void pointatcopies(SceneQueue& q) {
     }
 }
 
-// Sets up (a triangle) and bins item k into bins.
-void setupitem(SceneQueue& q, uint32_t k, SceneBins& bins) {
+// Bins item k into bins, by the rows near its vertices (a triangle's setup narrows them).
+void binitem(const SceneQueue& q, uint32_t k, SceneBins& bins) {
     const SceneItem& item = q.items[k];
     const QueuedDraw& d = q.draws[item.draw];
     const raster::Vertex* v = q.vertices.data();
     switch (item.kind) {
     case ItemKind::Triangle: {
-        raster::TriangleSetup& s = q.setups[k];
-        if (d.drawable && raster::setuptriangle(d.pipeline, v[item.a], v[item.b], v[item.c], s))
-            bin(bins, k, s.top, s.bottom + 1);
+        if (!d.drawable) break;
+        // A triangle with a vertex that is not finite covers nothing: its setup refuses it.
+        const float ya = v[item.a].y, yb = v[item.b].y, yc = v[item.c].y;
+        const Rows rows = rowsnear(std::min({ya, yb, yc}), std::max({ya, yb, yc}), d.state.raster);
+        bin(bins, k, rows.top, rows.bottom);
         break;
     }
     case ItemKind::Line: {
-        // A line with a vertex that is not finite draws nothing, wherever it is binned.
+        // Likewise a line.
         const Rows rows = rowsnear(std::min(v[item.a].y, v[item.b].y),
                                    std::max(v[item.a].y, v[item.b].y), d.state.raster);
         bin(bins, k, rows.top, rows.bottom);
@@ -48,13 +50,38 @@ void setupitem(SceneQueue& q, uint32_t k, SceneBins& bins) {
     }
 }
 
+// What SceneQueue::setupState holds for an item.
+enum SetupState : uint8_t { kNotSetUp, kSettingUp, kSetUp, kCoversNothing };
+
+// The record of triangle k, set up by the first band that comes to it (the others that come to
+// it meanwhile wait the fraction of a microsecond it takes); null when it covers nothing.
+const raster::TriangleSetup* setupfor(SceneQueue& q, uint32_t k) {
+    std::atomic_ref<uint8_t> state(q.setupState[k]);
+    uint8_t now = state.load(std::memory_order_acquire);
+    if (now == kNotSetUp &&
+        state.compare_exchange_strong(now, kSettingUp, std::memory_order_acquire)) {
+        const SceneItem& item = q.items[k];
+        const raster::Vertex* v = q.vertices.data();
+        const bool covers = raster::setuptriangle(q.draws[item.draw].pipeline, v[item.a], v[item.b],
+                                                  v[item.c], q.setups[k]);
+        now = covers ? kSetUp : kCoversNothing;
+        state.store(now, std::memory_order_release);
+    }
+    while (now == kSettingUp || now == kNotSetUp) {
+        _mm_pause();
+        now = state.load(std::memory_order_acquire);
+    }
+    return now == kSetUp ? &q.setups[k] : nullptr;
+}
+
 // Draws item k within rows [top, bottom).
-void drawitem(const SceneQueue& q, uint32_t k, int top, int bottom) {
+void drawitem(SceneQueue& q, uint32_t k, int top, int bottom) {
     const SceneItem& item = q.items[k];
     const QueuedDraw& d = q.draws[item.draw];
     switch (item.kind) {
     case ItemKind::Triangle:
-        raster::drawtrianglerows(d.pipeline, q.setups[k], top, bottom);
+        if (const raster::TriangleSetup* s = setupfor(q, k))
+            raster::drawtrianglerows(d.pipeline, *s, top, bottom);
         break;
     case ItemKind::Line: {
         raster::State r = d.state.raster;
@@ -70,46 +97,47 @@ void drawitem(const SceneQueue& q, uint32_t k, int top, int bottom) {
     }
 }
 
-// The scene's job: the first phase's chunks, claimed by whichever bands start first, then the
+// The scene's job: the binning phase's chunks, claimed by whichever bands start first, then the
 // bands, each over its share of the slices.
 struct SceneJob {
     SceneQueue* queue;
     Rows slices;
     int count;
     size_t chunks;
-    mutable std::atomic<size_t> nextChunk{0}, chunksDone{0};
+    mutable std::atomic<size_t> nextChunk{0};
 };
 
-// Sets up and bins the items of chunk k into the chunk's bins.
-void setupchunk(SceneQueue& q, size_t k) {
-    const size_t end = std::min(q.items.size(), (k + 1) * kSetupChunk);
-    for (size_t item = k * kSetupChunk; item < end; ++item)
-        setupitem(q, uint32_t(item), q.bins[k]);
+// Bins the items of chunk k into the chunk's bins, and marks it done.
+void binchunk(SceneQueue& q, size_t k) {
+    const size_t end = std::min(q.items.size(), (k + 1) * kBinChunk);
+    for (size_t item = k * kBinChunk; item < end; ++item)
+        binitem(q, uint32_t(item), q.bins[k]);
+    std::atomic_ref<uint8_t>(q.chunkDone[k]).store(1, std::memory_order_release);
 }
 
-// Takes chunks until none is left, then waits for those other threads took (a chunk's work is
-// a few microseconds: the wait polls rather than sleeps).
-void setupphase(const SceneJob& job) {
-    for (size_t k; (k = job.nextChunk.fetch_add(1, std::memory_order_relaxed)) < job.chunks;) {
-        setupchunk(*job.queue, k);
-        job.chunksDone.fetch_add(1, std::memory_order_release);
-    }
-    for (int polls = 1; job.chunksDone.load(std::memory_order_acquire) < job.chunks; ++polls) {
+// Waits for chunk k, which another thread has taken (a chunk's work is some microseconds: the
+// wait polls rather than sleeps).
+void awaitchunk(const SceneQueue& q, size_t k) {
+    std::atomic_ref<uint8_t> done(const_cast<uint8_t&>(q.chunkDone[k]));
+    for (int polls = 1; done.load(std::memory_order_acquire) == 0; ++polls) {
         _mm_pause();
         if (polls % 4096 == 0) std::this_thread::yield(); // the chunk's thread may lack a core
     }
 }
 
-// Band k of the scene, once every item is set up and binned: for each of its slices, the
-// chunks' bins for it in order, within the slice's rows.
+// Band k of the scene: first whatever chunks no thread has taken yet; then for each of its
+// slices, the chunks' bins for it in order (each chunk waited for if another thread is still
+// on it), within the slice's rows, setting up each triangle no other band has.
 void rasterizesceneband(const void* context, int k) {
     const SceneJob& job = *static_cast<const SceneJob*>(context);
-    setupphase(job);
-    const SceneQueue& q = *job.queue;
+    for (size_t c; (c = job.nextChunk.fetch_add(1, std::memory_order_relaxed)) < job.chunks;)
+        binchunk(*job.queue, c);
+    SceneQueue& q = *job.queue;
     const Rows slices = bandrows(job.slices, k, job.count);
     for (int slice = slices.top; slice < slices.bottom; ++slice) {
         const Rows rows = slicerows(slice);
         for (size_t chunk = 0; chunk < job.chunks; ++chunk) {
+            awaitchunk(q, chunk);
             const SceneBins& bins = q.bins[chunk];
             if (size_t(slice) >= bins.used) continue;
             for (uint32_t item : bins.slices[size_t(slice)])
@@ -188,10 +216,12 @@ void flushscene(DrawContext& c) {
     const Rows slices = slicespan({std::max(rows.top, 0), rows.bottom});
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
     const int count = std::clamp(plan.bands, 1, std::max(slices.bottom - slices.top, 1));
-    const size_t chunks = (q.items.size() + kSetupChunk - 1) / kSetupChunk;
+    const size_t chunks = (q.items.size() + kBinChunk - 1) / kBinChunk;
     if (slices.top < slices.bottom && chunks > 0) {
         if (q.setups.size() < q.items.size()) q.setups.resize(q.items.size());
         if (q.bins.size() < chunks) q.bins.resize(chunks);
+        q.chunkDone.assign(chunks, 0);
+        q.setupState.assign(q.items.size(), kNotSetUp);
         const SceneJob job{&q, slices, count, chunks};
         if (count == 1)
             rasterizesceneband(&job, 0);

@@ -1,8 +1,8 @@
 // The scene queue: a queueing device keeps a scene's draws and clears, in order, and writes them
 // all in one banded job (flushscene). The job's first phase, shared out among the threads in
-// chunks, sets every triangle up once into a record every band reads and bins every item by
-// the rows it touches (binning.h); then each band walks the bins of its own slices in scene
-// order, and never sets a triangle up again.
+// chunks, bins every item by the rows near its vertices (binning.h); each band then walks the
+// bins of its own slices in scene order, chunk after chunk. The first band that comes to a
+// triangle sets it up, once, into a record that every other band reads.
 #pragma once
 
 #include "platform/direct3d/bandplan.h"
@@ -61,21 +61,24 @@ struct SceneItem {
 };
 
 // The draws of a scene not yet rasterized, in order, and their items in order. The scene's job
-// sets up and bins its items in chunks of kSetupChunk, each chunk with bins of its own. Every
-// vector keeps its memory from scene to scene.
+// bins its items in chunks of kBinChunk, each chunk with bins of its own; a band waits for a
+// chunk only when it comes to that chunk's bins. Every vector keeps its memory from scene to
+// scene.
 struct SceneQueue {
     std::vector<QueuedDraw> draws;
     std::vector<raster::Vertex> vertices;
     std::vector<SceneItem> items;
-    std::vector<raster::TriangleSetup> setups;         // per item; a triangle's record
-    std::vector<SceneBins> bins;                       // per chunk of items
+    std::vector<raster::TriangleSetup> setups; // per item; a triangle's record
+    std::vector<uint8_t> setupState;           // per item: whether set up (through atomic_ref)
+    std::vector<SceneBins> bins;               // per chunk of items
+    std::vector<uint8_t> chunkDone;            // per chunk: binned (through atomic_ref)
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
     double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };
 
-// Items a chunk of the scene job's first phase: enough to outweigh claiming the chunk, few
-// enough that the phase spreads over the threads.
-constexpr size_t kSetupChunk = 128;
+// Items a chunk of the scene job's binning phase: enough to outweigh claiming the chunk, few
+// enough that the phase spreads over the threads as they arrive.
+constexpr size_t kBinChunk = 64;
 
 // Rows [top, bottom) of the clear's rectangle.
 void clearrows(const QueuedClear& clear, int top, int bottom);
