@@ -23,31 +23,26 @@ void pointatcopies(SceneQueue& q) {
     }
 }
 
-// Bins item k into bins, by the rows near its vertices (a triangle's setup narrows them).
-void binitem(const SceneQueue& q, uint32_t k, SceneBins& bins) {
+// The rows item k may write: near its vertices (a triangle's setup narrows them), or the clear's.
+Rows itemrows(const SceneQueue& q, uint32_t k) {
     const SceneItem& item = q.items[k];
     const QueuedDraw& d = q.draws[item.draw];
     const raster::Vertex* v = q.vertices.data();
     switch (item.kind) {
     case ItemKind::Triangle: {
-        if (!d.drawable) break;
+        if (!d.drawable) return {0, 0};
         // A triangle with a vertex that is not finite covers nothing: its setup refuses it.
         const float ya = v[item.a].y, yb = v[item.b].y, yc = v[item.c].y;
-        const Rows rows = rowsnear(std::min({ya, yb, yc}), std::max({ya, yb, yc}), d.state.raster);
-        bin(bins, k, rows.top, rows.bottom);
-        break;
+        return rowsnear(std::min({ya, yb, yc}), std::max({ya, yb, yc}), d.state.raster);
     }
-    case ItemKind::Line: {
+    case ItemKind::Line:
         // Likewise a line.
-        const Rows rows = rowsnear(std::min(v[item.a].y, v[item.b].y),
-                                   std::max(v[item.a].y, v[item.b].y), d.state.raster);
-        bin(bins, k, rows.top, rows.bottom);
-        break;
-    }
+        return rowsnear(std::min(v[item.a].y, v[item.b].y), std::max(v[item.a].y, v[item.b].y),
+                        d.state.raster);
     case ItemKind::Clear:
-        bin(bins, k, d.rows.top, d.rows.bottom);
-        break;
+        return d.rows;
     }
+    return {0, 0};
 }
 
 // What SceneQueue::setupState holds for an item.
@@ -98,20 +93,27 @@ void drawitem(SceneQueue& q, uint32_t k, int top, int bottom) {
 }
 
 // The scene's job: the binning phase's chunks, claimed by whichever bands start first, then the
-// bands, each over its share of the slices.
+// bands over the scene's rows.
 struct SceneJob {
     SceneQueue* queue;
-    Rows slices;
+    Rows rows;
     int count;
     size_t chunks;
     mutable std::atomic<size_t> nextChunk{0};
 };
 
 // Bins the items of chunk k into the chunk's bins, and marks it done.
-void binchunk(SceneQueue& q, size_t k) {
+void binchunk(const SceneJob& job, size_t k) {
+    SceneQueue& q = *job.queue;
     const size_t end = std::min(q.items.size(), (k + 1) * kBinChunk);
-    for (size_t item = k * kBinChunk; item < end; ++item)
-        binitem(q, uint32_t(item), q.bins[k]);
+    for (size_t item = k * kBinChunk; item < end; ++item) {
+        const Rows near = itemrows(q, uint32_t(item));
+        const int top = std::max(near.top, job.rows.top);
+        const int bottom = std::min(near.bottom, job.rows.bottom);
+        if (top < bottom)
+            bin(q.bins[k], uint32_t(item), bandofrow(job.rows, job.count, top),
+                bandofrow(job.rows, job.count, bottom - 1));
+    }
     std::atomic_ref<uint8_t>(q.chunkDone[k]).store(1, std::memory_order_release);
 }
 
@@ -125,24 +127,21 @@ void awaitchunk(const SceneQueue& q, size_t k) {
     }
 }
 
-// Band k of the scene: first whatever chunks no thread has taken yet; then for each of its
-// slices, the chunks' bins for it in order (each chunk waited for if another thread is still
-// on it), within the slice's rows, setting up each triangle no other band has.
+// Band k of the scene: first whatever chunks no thread has taken yet; then the chunks' bins for
+// the band in order (each chunk waited for if another thread is still on it), within the band's
+// rows, setting up each triangle no other band has.
 void rasterizesceneband(const void* context, int k) {
     const SceneJob& job = *static_cast<const SceneJob*>(context);
     for (size_t c; (c = job.nextChunk.fetch_add(1, std::memory_order_relaxed)) < job.chunks;)
-        binchunk(*job.queue, c);
+        binchunk(job, c);
     SceneQueue& q = *job.queue;
-    const Rows slices = bandrows(job.slices, k, job.count);
-    for (int slice = slices.top; slice < slices.bottom; ++slice) {
-        const Rows rows = slicerows(slice);
-        for (size_t chunk = 0; chunk < job.chunks; ++chunk) {
-            awaitchunk(q, chunk);
-            const SceneBins& bins = q.bins[chunk];
-            if (size_t(slice) >= bins.used) continue;
-            for (uint32_t item : bins.slices[size_t(slice)])
-                drawitem(q, item, rows.top, rows.bottom);
-        }
+    const Rows rows = bandrows(job.rows, k, job.count);
+    for (size_t chunk = 0; chunk < job.chunks; ++chunk) {
+        awaitchunk(q, chunk);
+        const SceneBins& bins = q.bins[chunk];
+        if (size_t(k) >= bins.used) continue;
+        for (uint32_t item : bins.bands[size_t(k)])
+            drawitem(q, item, rows.top, rows.bottom);
     }
 }
 
@@ -213,20 +212,19 @@ void flushscene(DrawContext& c) {
         rows.top = std::min(rows.top, d.rows.top);
         rows.bottom = std::max(rows.bottom, d.rows.bottom);
     }
-    const Rows slices = slicespan({std::max(rows.top, 0), rows.bottom});
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
-    const int count = std::clamp(plan.bands, 1, std::max(slices.bottom - slices.top, 1));
-    const size_t chunks = (q.items.size() + kBinChunk - 1) / kBinChunk;
-    if (slices.top < slices.bottom && chunks > 0) {
-        if (q.setups.size() < q.items.size()) q.setups.resize(q.items.size());
+    q.setupState.assign(q.items.size(), kNotSetUp);
+    if (q.setups.size() < q.items.size()) q.setups.resize(q.items.size());
+    if (plan.bands == 1) {
+        // One band: the items in order, nothing to bin.
+        for (size_t k = 0; k < q.items.size(); ++k)
+            drawitem(q, uint32_t(k), rows.top, rows.bottom);
+    } else {
+        const size_t chunks = (q.items.size() + kBinChunk - 1) / kBinChunk;
         if (q.bins.size() < chunks) q.bins.resize(chunks);
         q.chunkDone.assign(chunks, 0);
-        q.setupState.assign(q.items.size(), kNotSetUp);
-        const SceneJob job{&q, slices, count, chunks};
-        if (count == 1)
-            rasterizesceneband(&job, 0);
-        else
-            c.bands->run({rasterizesceneband, &job, count, plan.threads});
+        const SceneJob job{&q, rows, plan.bands, chunks};
+        c.bands->run({rasterizesceneband, &job, plan.bands, plan.threads});
         for (size_t k = 0; k < chunks; ++k)
             clearbins(q.bins[k]);
     }

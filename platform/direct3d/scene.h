@@ -1,7 +1,7 @@
 // The scene queue: a queueing device keeps a scene's draws and clears, in order, and writes them
 // all in one banded job (flushscene). The job's first phase, shared out among the threads in
-// chunks, bins every item by the rows near its vertices (binning.h); each band then walks the
-// bins of its own slices in scene order, chunk after chunk. The first band that comes to a
+// chunks, bins every item by the bands its rows near its vertices fall in (binning.h); each band
+// then walks its own bins in scene order, chunk after chunk. The first band that comes to a
 // triangle sets it up, once, into a record that every other band reads.
 #pragma once
 

@@ -303,6 +303,23 @@ TEST(BandPlan, ThreadsFollowTheWork) {
     }
 }
 
+// Every row of a band's rows is found in that band, for heights that divide evenly into the bands
+// or not, rows that do not start at 0, and as many bands as rows.
+TEST(BandPlan, EachRowIsFoundInItsBand) {
+    struct Case {
+        d3d::Rows rows;
+        int count;
+    } cases[] = {{{0, 768}, 45}, {{0, 600}, 45}, {{13, 170}, 7}, {{5, 13}, 8}, {{0, 96}, 12}};
+    for (const Case& c : cases)
+        for (int k = 0; k < c.count; ++k) {
+            const d3d::Rows band = d3d::bandrows(c.rows, k, c.count);
+            for (int row = band.top; row < band.bottom; ++row)
+                ASSERT_EQ(d3d::bandofrow(c.rows, c.count, row), k)
+                    << "row " << row << " of [" << c.rows.top << ", " << c.rows.bottom << ") in "
+                    << c.count << " bands";
+        }
+}
+
 // A job asking for fewer threads than bands runs its bands on no more threads than that.
 TEST(BandPool, JobKeepsToItsThreads) {
     d3d::BandPool pool(8, false);
@@ -473,22 +490,22 @@ TEST(Bands, SmallDrawStaysOnTheCaller) {
 
 namespace {
 
-// Thin triangles whose least and greatest y fall just above, on and just below the borders of
-// the slices a scene is binned by (where snapping to the subpixel grid moves a row across a
-// border), in two draws with a clear between them: the first opaque and depth-tested, the
-// second blended over it, so that a row drawn in the wrong slice, twice, or out of order shows
-// in colour or depth. More triangles than one chunk of the setup phase.
+// Thin triangles whose least and greatest y fall just above, on and just below every row, so
+// on every border of the bands a scene is binned by (where snapping to the subpixel grid moves
+// a row across a border), in two draws with a clear between them: the first opaque and
+// depth-tested, the second blended over it, so that a row drawn in the wrong band, twice, or out
+// of order shows in colour or depth. Many chunks of the binning phase.
 struct BorderScene {
     std::vector<D3DTLVERTEX> opaque, glass;
 };
 
 BorderScene borderscene(int width, int rows) {
-    constexpr float kOffsets[] = {-1.001f, -0.999f, -0.5f, -0.001f, 0, 0.001f, 0.5f, 0.999f};
-    constexpr float kHeights[] = {0.3f, 1, 1.002f, float(d3d::kSliceRows), 1.5f * d3d::kSliceRows};
+    constexpr float kOffsets[] = {-0.999f, -0.001f, 0, 0.001f, 0.5f};
+    constexpr float kHeights[] = {0.3f, 1, 1.002f, 9, 23.5f};
     BorderScene scene;
     std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
     int n = 0;
-    for (int border = d3d::kSliceRows; border < rows; border += d3d::kSliceRows)
+    for (int border = 1; border < rows; ++border)
         for (float offset : kOffsets)
             for (float height : kHeights) {
                 const float x = float(n * 7 % (width - 8)), top = float(border) + offset;
@@ -516,8 +533,7 @@ void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
     canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, opaque.data(), DWORD(opaque.size()));
     d3d::QueuedClear clear;
     clear.target = canvas.target;
-    clear.left = 10, clear.top = d3d::kSliceRows + 3, clear.right = canvas.width / 2;
-    clear.bottom = 3 * d3d::kSliceRows - 1;
+    clear.left = 10, clear.top = 19, clear.right = canvas.width / 2, clear.bottom = 47;
     clear.color = clear.depth = true;
     clear.raw = 0x00336699;
     clear.z = 0.25f;
@@ -537,12 +553,12 @@ void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
 
 } // namespace
 
-// A queued scene, its triangles set up once and binned by slices of rows, draws in bands what
-// its draws and clear draw one after the other on one thread, at every slice border.
-TEST(Bands, QueuedSceneAtSliceBordersMatchesOneThread) {
+// A queued scene, its triangles set up once and binned by bands of rows, draws in bands what
+// its draws and clear draw one after the other on one thread, at every band border.
+TEST(Bands, QueuedSceneAtBandBordersMatchesOneThread) {
     for (int threads : {2, 5}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
-        Canvas single(97, 10 * d3d::kSliceRows + 5, true);
+        Canvas single(97, 165, true);
         const BorderScene scene = borderscene(single.width, single.height);
         drawborderscene(single, scene, false);
         d3d::BandPool pool(threads, false);
@@ -553,7 +569,7 @@ TEST(Bands, QueuedSceneAtSliceBordersMatchesOneThread) {
         drawborderscene(banded, scene, true);
         EXPECT_TRUE(single.pixels == banded.pixels);
         EXPECT_TRUE(single.depth == banded.depth);
-        EXPECT_GT(single.count(0x336699), 0) << "the clear shows";
+        EXPECT_EQ(single.depthat(11, 20), raster::depthvalue(0.25f, 16)) << "the clear's depth";
         EXPECT_LT(single.count(0), single.width * single.height / 2) << "the triangles show";
     }
 }
@@ -562,7 +578,7 @@ TEST(Bands, QueuedSceneAtSliceBordersMatchesOneThread) {
 // the same scene again allocates nothing.
 TEST(Bands, QueuedSceneAllocatesNothingTheSecondTime) {
     d3d::BandPool pool(3, false);
-    Canvas canvas(97, 10 * d3d::kSliceRows, true);
+    Canvas canvas(97, 160, true);
     canvas.context.bands = &pool;
     canvas.context.queue = true;
     canvas.context.workPerThread = 0;
