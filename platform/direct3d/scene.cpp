@@ -45,13 +45,22 @@ Rows itemrows(const SceneQueue& q, uint32_t k) {
     return {0, 0};
 }
 
+// Polls (with a pause between polls) while busy() holds: for work on another thread that takes
+// some microseconds at most, unless that thread lacks a core.
+template <class Busy> void pollwhile(Busy&& busy) {
+    for (int polls = 1; busy(); ++polls) {
+        _mm_pause();
+        if (polls % 4096 == 0) std::this_thread::yield();
+    }
+}
+
 // What SceneQueue::setupState holds for an item.
 enum SetupState : uint8_t { kNotSetUp, kSettingUp, kSetUp, kCoversNothing };
 
 // The record of triangle k, set up by the first band that comes to it (the others that come to
 // it meanwhile wait the fraction of a microsecond it takes); null when it covers nothing.
 const raster::TriangleSetup* setupfor(SceneQueue& q, uint32_t k) {
-    std::atomic_ref<uint8_t> state(q.setupState[k]);
+    std::atomic<uint8_t>& state = q.setupState.at[k];
     uint8_t now = state.load(std::memory_order_acquire);
     if (now == kNotSetUp &&
         state.compare_exchange_strong(now, kSettingUp, std::memory_order_acquire)) {
@@ -62,10 +71,11 @@ const raster::TriangleSetup* setupfor(SceneQueue& q, uint32_t k) {
         now = covers ? kSetUp : kCoversNothing;
         state.store(now, std::memory_order_release);
     }
-    while (now == kSettingUp || now == kNotSetUp) {
-        _mm_pause();
+    pollwhile([&] {
+        if (now == kSetUp || now == kCoversNothing) return false;
         now = state.load(std::memory_order_acquire);
-    }
+        return true;
+    });
     return now == kSetUp ? &q.setups[k] : nullptr;
 }
 
@@ -75,6 +85,7 @@ void drawitem(SceneQueue& q, uint32_t k, int top, int bottom) {
     const QueuedDraw& d = q.draws[item.draw];
     switch (item.kind) {
     case ItemKind::Triangle:
+        if (!d.drawable) break;
         if (const raster::TriangleSetup* s = setupfor(q, k))
             raster::drawtrianglerows(d.pipeline, *s, top, bottom);
         break;
@@ -114,17 +125,13 @@ void binchunk(const SceneJob& job, size_t k) {
             bin(q.bins[k], uint32_t(item), bandofrow(job.rows, job.count, top),
                 bandofrow(job.rows, job.count, bottom - 1));
     }
-    std::atomic_ref<uint8_t>(q.chunkDone[k]).store(1, std::memory_order_release);
+    q.chunkDone.at[k].store(1, std::memory_order_release);
 }
 
-// Waits for chunk k, which another thread has taken (a chunk's work is some microseconds: the
-// wait polls rather than sleeps).
+// Waits for chunk k, which another thread may still be binning.
 void awaitchunk(const SceneQueue& q, size_t k) {
-    std::atomic_ref<uint8_t> done(const_cast<uint8_t&>(q.chunkDone[k]));
-    for (int polls = 1; done.load(std::memory_order_acquire) == 0; ++polls) {
-        _mm_pause();
-        if (polls % 4096 == 0) std::this_thread::yield(); // the chunk's thread may lack a core
-    }
+    const std::atomic<uint8_t>& done = q.chunkDone.at[k];
+    pollwhile([&] { return done.load(std::memory_order_acquire) == 0; });
 }
 
 // Band k of the scene: first whatever chunks no thread has taken yet; then the chunks' bins for
@@ -146,6 +153,15 @@ void rasterizesceneband(const void* context, int k) {
 }
 
 } // namespace
+
+void resetflags(SharedFlags& flags, size_t count) {
+    if (flags.capacity < count) {
+        flags.at = std::make_unique<std::atomic<uint8_t>[]>(count);
+        flags.capacity = count;
+    }
+    for (size_t k = 0; k < count; ++k)
+        flags.at[k].store(0, std::memory_order_relaxed);
+}
 
 void clearrows(const QueuedClear& c, int top, int bottom) {
     if (top >= bottom) return;
@@ -213,7 +229,7 @@ void flushscene(DrawContext& c) {
         rows.bottom = std::max(rows.bottom, d.rows.bottom);
     }
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
-    q.setupState.assign(q.items.size(), kNotSetUp);
+    resetflags(q.setupState, q.items.size());
     if (q.setups.size() < q.items.size()) q.setups.resize(q.items.size());
     if (plan.bands == 1) {
         // One band: the items in order, nothing to bin.
@@ -222,7 +238,7 @@ void flushscene(DrawContext& c) {
     } else {
         const size_t chunks = (q.items.size() + kBinChunk - 1) / kBinChunk;
         if (q.bins.size() < chunks) q.bins.resize(chunks);
-        q.chunkDone.assign(chunks, 0);
+        resetflags(q.chunkDone, chunks);
         const SceneJob job{&q, rows, plan.bands, chunks};
         c.bands->run({rasterizesceneband, &job, plan.bands, plan.threads});
         for (size_t k = 0; k < chunks; ++k)

@@ -12,7 +12,10 @@
 #include "platform/raster/fragment.h"
 #include "platform/raster/setup.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace d3d {
@@ -60,6 +63,16 @@ struct SceneItem {
     ItemKind kind;
 };
 
+// Flags that several threads read and write at once, one per item or chunk of a scene; they
+// keep their memory from scene to scene.
+struct SharedFlags {
+    std::unique_ptr<std::atomic<uint8_t>[]> at;
+    size_t capacity = 0;
+};
+
+// Makes flags [0, count) of 0.
+void resetflags(SharedFlags& flags, size_t count);
+
 // The draws of a scene not yet rasterized, in order, and their items in order. The scene's job
 // bins its items in chunks of kBinChunk, each chunk with bins of its own; a band waits for a
 // chunk only when it comes to that chunk's bins. Every vector keeps its memory from scene to
@@ -68,10 +81,10 @@ struct SceneQueue {
     std::vector<QueuedDraw> draws;
     std::vector<raster::Vertex> vertices;
     std::vector<SceneItem> items;
-    std::vector<raster::TriangleSetup> setups; // per item; a triangle's record
-    std::vector<uint8_t> setupState;           // per item: whether set up (through atomic_ref)
-    std::vector<SceneBins> bins;               // per chunk of items
-    std::vector<uint8_t> chunkDone;            // per chunk: binned (through atomic_ref)
+    std::vector<raster::TriangleSetup> setups;         // per item; a triangle's record
+    SharedFlags setupState;                            // per item: whether it is set up
+    std::vector<SceneBins> bins;                       // per chunk of items
+    SharedFlags chunkDone;                             // per chunk: binned
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
     double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };
