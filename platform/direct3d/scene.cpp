@@ -54,20 +54,21 @@ template <class Busy> void pollwhile(Busy&& busy) {
     }
 }
 
-// What SceneQueue::setupState holds for an item.
+// What a triangle's record state holds.
 enum SetupState : uint8_t { kNotSetUp, kSettingUp, kSetUp, kCoversNothing };
 
 // The record of triangle k, set up by the first band that comes to it (the others that come to
 // it meanwhile wait the fraction of a microsecond it takes); null when it covers nothing.
 const raster::TriangleSetup* setupfor(SceneQueue& q, uint32_t k) {
-    std::atomic<uint8_t>& state = q.setupState.at[k];
+    TriangleRecord& record = q.records.at[k];
+    std::atomic<uint8_t>& state = record.state;
     uint8_t now = state.load(std::memory_order_acquire);
     if (now == kNotSetUp &&
         state.compare_exchange_strong(now, kSettingUp, std::memory_order_acquire)) {
         const SceneItem& item = q.items[k];
         const raster::Vertex* v = q.vertices.data();
         const bool covers = raster::setuptriangle(q.draws[item.draw].pipeline, v[item.a], v[item.b],
-                                                  v[item.c], q.setups[k]);
+                                                  v[item.c], record.setup);
         now = covers ? kSetUp : kCoversNothing;
         state.store(now, std::memory_order_release);
     }
@@ -76,7 +77,7 @@ const raster::TriangleSetup* setupfor(SceneQueue& q, uint32_t k) {
         now = state.load(std::memory_order_acquire);
         return true;
     });
-    return now == kSetUp ? &q.setups[k] : nullptr;
+    return now == kSetUp ? &record.setup : nullptr;
 }
 
 // Draws item k within rows [top, bottom).
@@ -118,6 +119,8 @@ void binchunk(const SceneJob& job, size_t k) {
     SceneQueue& q = *job.queue;
     const size_t end = std::min(q.items.size(), (k + 1) * kBinChunk);
     for (size_t item = k * kBinChunk; item < end; ++item) {
+        // Bands come to the item only once the chunk is done.
+        q.records.at[item].state.store(kNotSetUp, std::memory_order_relaxed);
         const Rows near = itemrows(q, uint32_t(item));
         const int top = std::max(near.top, job.rows.top);
         const int bottom = std::min(near.bottom, job.rows.bottom);
@@ -229,12 +232,16 @@ void flushscene(DrawContext& c) {
         rows.bottom = std::max(rows.bottom, d.rows.bottom);
     }
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
-    resetflags(q.setupState, q.items.size());
-    if (q.setups.size() < q.items.size()) q.setups.resize(q.items.size());
+    if (q.records.capacity < q.items.size()) {
+        q.records.at = std::make_unique<TriangleRecord[]>(q.items.size());
+        q.records.capacity = q.items.size();
+    }
     if (plan.bands == 1) {
         // One band: the items in order, nothing to bin.
-        for (size_t k = 0; k < q.items.size(); ++k)
+        for (size_t k = 0; k < q.items.size(); ++k) {
+            q.records.at[k].state.store(kNotSetUp, std::memory_order_relaxed);
             drawitem(q, uint32_t(k), rows.top, rows.bottom);
+        }
     } else {
         const size_t chunks = (q.items.size() + kBinChunk - 1) / kBinChunk;
         if (q.bins.size() < chunks) q.bins.resize(chunks);

@@ -63,8 +63,8 @@ struct SceneItem {
     ItemKind kind;
 };
 
-// Flags that several threads read and write at once, one per item or chunk of a scene; they
-// keep their memory from scene to scene.
+// Flags that several threads read and write at once, one per chunk of a scene; they keep their
+// memory from scene to scene.
 struct SharedFlags {
     std::unique_ptr<std::atomic<uint8_t>[]> at;
     size_t capacity = 0;
@@ -72,6 +72,19 @@ struct SharedFlags {
 
 // Makes flags [0, count) of 0.
 void resetflags(SharedFlags& flags, size_t count);
+
+// A triangle's set-up record and whether it is made yet, on cache lines of its own: the bands
+// that draw the triangle read its state and record, and no other triangle's.
+struct alignas(64) TriangleRecord {
+    std::atomic<uint8_t> state{0};
+    raster::TriangleSetup setup;
+};
+
+// One record per item of a scene (used by its triangles), kept from scene to scene.
+struct TriangleRecords {
+    std::unique_ptr<TriangleRecord[]> at;
+    size_t capacity = 0;
+};
 
 // The draws of a scene not yet rasterized, in order, and their items in order. The scene's job
 // bins its items in chunks of kBinChunk, each chunk with bins of its own; a band waits for a
@@ -81,10 +94,9 @@ struct SceneQueue {
     std::vector<QueuedDraw> draws;
     std::vector<raster::Vertex> vertices;
     std::vector<SceneItem> items;
-    std::vector<raster::TriangleSetup> setups;         // per item; a triangle's record
-    SharedFlags setupState;                            // per item: whether it is set up
-    std::vector<SceneBins> bins;                       // per chunk of items
-    SharedFlags chunkDone;                             // per chunk: binned
+    TriangleRecords records;     // per item; their states made ready by the item's chunk
+    std::vector<SceneBins> bins; // per chunk of items
+    SharedFlags chunkDone;       // per chunk: binned
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
     double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };

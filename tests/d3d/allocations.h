@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-// The calls of the (non-aligned) operator new so far, on every thread; -1 where the count is not
+// The calls of operator new (aligned or not) so far, on every thread; -1 where the count is not
 // kept (a sanitizer's run-time brings an operator new of its own).
 int64_t allocationcount();

@@ -585,7 +585,7 @@ TEST(Bands, QueuedSceneAllocatesNothingTheSecondTime) {
     if (allocationcount() < 0) GTEST_SKIP() << "allocations are not counted in this build";
     const BorderScene scene = borderscene(canvas.width, canvas.height);
     drawborderscene(canvas, scene, true);
-    ASSERT_FALSE(canvas.context.scene.setups.empty());
+    ASSERT_GT(canvas.context.scene.records.capacity, 0u);
     const int64_t before = allocationcount();
     drawborderscene(canvas, scene, true);
     EXPECT_EQ(allocationcount(), before);
