@@ -17,6 +17,12 @@ Rows bandrows(Rows rows, int k, int count) {
     return {rows.top + int(n * k / count), rows.top + int(n * (k + 1) / count)};
 }
 
+int bandofrow(Rows rows, int count, int row) {
+    // Band k starts at floor(n * k / count): the last band starting at or before the row.
+    const int64_t n = rows.bottom - rows.top, r = row - rows.top;
+    return int(((r + 1) * count - 1) / n);
+}
+
 double pixelcost(const PipelineState& s) {
     const raster::State& r = s.raster;
     double cost = kShadedPixelCost;

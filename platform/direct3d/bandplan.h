@@ -17,6 +17,10 @@ struct Rows {
 // Rows of band k of count over rows: nearly equal heights, in order, none overlapping.
 Rows bandrows(Rows rows, int k, int count);
 
+// The band of count over rows that holds row (rows.top <= row < rows.bottom): the k whose
+// bandrows(rows, k, count) hold it.
+int bandofrow(Rows rows, int count, int row);
+
 // Draws and scenes: three bands a thread, so that a thread whose bands hold little of the
 // picture takes another instead of idling, and not so thin (8 rows) that triangles are set up
 // again in too many bands.

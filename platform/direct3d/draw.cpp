@@ -159,28 +159,6 @@ void rasterizerows(const PipelineState& s, const ScreenPrimitive* primitives, si
     }
 }
 
-namespace {
-
-struct Bands {
-    const PipelineState* state;
-    const DrawContext* context;
-    int count;
-    Rows rows;
-};
-
-void rasterizecurrent(const PipelineState& s, const DrawContext& c, Rows rows) {
-    rasterizerows(s, c.primitives.data(), c.primitives.size(), c.scratch.screen.data(), rows.top,
-                  rows.bottom);
-}
-
-// Band k of count over the draw's rows.
-void rasterizeband(const void* job, int k) {
-    const Bands& b = *static_cast<const Bands*>(job);
-    rasterizecurrent(*b.state, *b.context, bandrows(b.rows, k, b.count));
-}
-
-} // namespace
-
 const raster::Texture* widenedfordraw(const PipelineState& s, DrawContext& c) {
     const raster::Texture* t = s.raster.texture;
     if (!t || !raster::expandable(t->format)) return nullptr;
@@ -200,7 +178,14 @@ const raster::Texture* widenedfordraw(const PipelineState& s, DrawContext& c) {
 
 namespace {
 
+// A draw worth several bands goes through the scene queue as a scene of its own (its triangles
+// set up once and binned); a smaller one is drawn here, on the calling thread.
 void rasterize(const PipelineState& given, DrawContext& c) {
+    if (drawplan(given, c).bands > 1) {
+        queuedraw(given, c);
+        flushscene(c);
+        return;
+    }
     PipelineState expanded;
     const raster::Texture* widened = widenedfordraw(given, c);
     if (widened) {
@@ -208,12 +193,8 @@ void rasterize(const PipelineState& given, DrawContext& c) {
         expanded.raster.texture = widened;
     }
     const PipelineState& s = widened ? expanded : given;
-    const raster::BandPlan plan = drawplan(s, c);
-    const Bands bands{&s, &c, plan.bands, drawrows(s, c)};
-    if (bands.count == 1)
-        rasterizecurrent(s, c, {s.raster.clipTop, s.raster.clipBottom});
-    else
-        c.bands->run({rasterizeband, &bands, bands.count, plan.threads});
+    rasterizerows(s, c.primitives.data(), c.primitives.size(), c.scratch.screen.data(),
+                  s.raster.clipTop, s.raster.clipBottom);
 }
 
 } // namespace
@@ -240,15 +221,18 @@ float signedarea(const raster::Vertex* v, size_t n) {
     return sum;
 }
 
-Rows drawrows(const PipelineState& s, const DrawContext& c) {
-    const raster::State& r = s.raster;
-    // A row beyond the primitives' least and greatest y by a pixel or more gets none of their
-    // pixels (as rasterizerows skips them); non-finite extents leave the whole clip rectangle.
-    if (!(c.top <= c.bottom)) return {r.clipTop, r.clipBottom};
-    const double top = std::floor(double(c.top)) - 1, bottom = std::ceil(double(c.bottom)) + 2;
+Rows rowsnear(float least, float greatest, const raster::State& r) {
+    // A row beyond the least and greatest y by a pixel or more gets none of the pixels (as
+    // rasterizerows skips such primitives); extents not in order leave the whole rectangle.
+    if (!(least <= greatest)) return {r.clipTop, r.clipBottom};
+    const double top = std::floor(double(least)) - 1, bottom = std::ceil(double(greatest)) + 2;
     const int first = int(std::clamp(top, double(r.clipTop), double(r.clipBottom)));
     const int last = int(std::clamp(bottom, double(r.clipTop), double(r.clipBottom)));
     return {first, std::max(first, last)};
+}
+
+Rows drawrows(const PipelineState& s, const DrawContext& c) {
+    return rowsnear(c.top, c.bottom, s.raster);
 }
 
 raster::BandPlan drawplan(const PipelineState& s, const DrawContext& c) {

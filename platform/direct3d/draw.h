@@ -1,10 +1,11 @@
 // Drawing a batch of vertices: culling, clipping and projection on the calling thread into a list
 // of screen-space primitives, then their rasterization. A context with a band pool rasterizes a
 // large enough draw in horizontal bands of the rows it covers, one thread per band at a time,
-// each band drawing every primitive in order against its own rows; a queueing context keeps a
-// scene's draws and rasterizes them together that way (flushscene). The rasterizer writes the
-// same pixels (and values) within a smaller clip rectangle as it would unclipped, so the bands
-// together give the picture one thread gives, depth and blending order included.
+// each band drawing the primitives binned to its rows in order (scene.h: a draw alone is a scene
+// of one draw); a queueing context keeps a scene's draws and rasterizes them together that way
+// (flushscene). The rasterizer writes the same pixels (and values) within a smaller clip
+// rectangle as it would unclipped, so the bands together give the picture one thread gives,
+// depth and blending order included.
 #pragma once
 
 #include "platform/direct3d/assembly.h"
@@ -45,6 +46,11 @@ bool survivesculling(Cull cull, float signedArea);
 // Twice the signed area of the screen polygon (positive when clockwise on the screen).
 float signedarea(const raster::Vertex* vertices, size_t count);
 
+// The rows of the clip rectangle that primitives whose vertices' y lie in [least, greatest] may
+// write (the whole rectangle when !(least <= greatest)).
+Rows rowsnear(float least, float greatest, const raster::State& clip);
+
+// The rows the current draw's primitives may write.
 Rows drawrows(const PipelineState& state, const DrawContext& context);
 
 // The threads and bands a draw of the current context.primitives is split into (over its

@@ -1,12 +1,21 @@
 // The scene queue: a queueing device keeps a scene's draws and clears, in order, and writes them
-// all in one banded job (flushscene), every band drawing each entry against its own rows.
+// all in one banded job (flushscene). The job's first phase, shared out among the threads in
+// chunks, bins every item by the bands its rows near its vertices fall in (binning.h); each band
+// then walks its own bins in scene order, chunk after chunk. The first band that comes to a
+// triangle sets it up, once, into a record that every other band reads.
 #pragma once
 
 #include "platform/direct3d/bandplan.h"
 #include "platform/direct3d/binding.h"
+#include "platform/direct3d/binning.h"
 #include "platform/direct3d/pipeline.h"
+#include "platform/raster/fragment.h"
+#include "platform/raster/setup.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace d3d {
@@ -30,27 +39,71 @@ struct QueuedClear {
 };
 
 // A draw kept for rasterizing later with the rest of its scene: its state with copies of what
-// the state points at, and its primitives' place in SceneQueue; or a clear (isClear) between
-// the scene's draws.
+// the state points at and its raster pipeline, resolved once for its triangles (whose set-up
+// records are in SceneQueue); or a clear (isClear) between the scene's draws.
 struct QueuedDraw {
     PipelineState state; // its target.depth and raster.texture are set again from the copies
     raster::DepthBuffer depth;
     raster::Texture texture;
     bool hasDepth = false, hasTexture = false;
-    size_t firstPrimitive = 0, primitiveCount = 0;
+    raster::Pipeline pipeline; // over the whole clip rectangle; for triangles
+    bool drawable = false;     // whether pipeline could be made
     Rows rows{0, 0};
     bool isClear = false;
     QueuedClear clear;
 };
 
-// The draws of a scene not yet rasterized, in order, with their primitives and vertices.
+// What an item of the scene is: a triangle or a line (or point) of a queued draw, over vertices
+// of SceneQueue, or the clear that is that draw.
+enum class ItemKind : uint8_t { Triangle, Line, Clear };
+
+struct SceneItem {
+    uint32_t draw;
+    uint32_t a, b, c;
+    ItemKind kind;
+};
+
+// Flags that several threads read and write at once, one per chunk of a scene; they keep their
+// memory from scene to scene.
+struct SharedFlags {
+    std::unique_ptr<std::atomic<uint8_t>[]> at;
+    size_t capacity = 0;
+};
+
+// Makes flags [0, count) of 0.
+void resetflags(SharedFlags& flags, size_t count);
+
+// A triangle's set-up record and whether it is made yet, on cache lines of its own: the bands
+// that draw the triangle read its state and record, and no other triangle's.
+struct alignas(64) TriangleRecord {
+    std::atomic<uint8_t> state{0};
+    raster::TriangleSetup setup;
+};
+
+// One record per item of a scene (used by its triangles), kept from scene to scene.
+struct TriangleRecords {
+    std::unique_ptr<TriangleRecord[]> at;
+    size_t capacity = 0;
+};
+
+// The draws of a scene not yet rasterized, in order, and their items in order. The scene's job
+// bins its items in chunks of kBinChunk, each chunk with bins of its own; a band waits for a
+// chunk only when it comes to that chunk's bins. Every vector keeps its memory from scene to
+// scene.
 struct SceneQueue {
     std::vector<QueuedDraw> draws;
-    std::vector<ScreenPrimitive> primitives; // vertex numbers index vertices
     std::vector<raster::Vertex> vertices;
+    std::vector<SceneItem> items;
+    TriangleRecords records;     // per item; their states made ready by the item's chunk
+    std::vector<SceneBins> bins; // per chunk of items
+    SharedFlags chunkDone;       // per chunk: binned
     std::vector<std::vector<uint32_t>> expandedTexels; // per draw, for an expanded texture
     double work = 0; // the estimated time of its draws and clears on one thread (bandplan.h)
 };
+
+// Items a chunk of the scene job's binning phase: enough to outweigh claiming the chunk, few
+// enough that the phase spreads over the threads as they arrive.
+constexpr size_t kBinChunk = 64;
 
 // Rows [top, bottom) of the clear's rectangle.
 void clearrows(const QueuedClear& clear, int top, int bottom);
@@ -69,7 +122,7 @@ void queueclear(DrawContext& context, const QueuedClear& clear);
 void flushscene(DrawContext& context);
 
 // Queues the draw of context's current primitives (their vertices copied, its texture's widened
-// copy chosen) for flushscene.
+// copy chosen and its raster pipeline resolved) for flushscene.
 void queuedraw(const PipelineState& state, DrawContext& context);
 
 } // namespace d3d

@@ -1,6 +1,6 @@
-#include "platform/raster/fragment.h"
+#include "platform/raster/triangle.h"
+
 #include "platform/raster/raster.h"
-#include "platform/raster/setup.h"
 
 #include <algorithm>
 
@@ -8,13 +8,15 @@ namespace raster {
 
 namespace {
 
-// Scans the triangle row by row; each row's span, exact under the fill rule, is shaded in runs
-// that never cross a multiple of kSpanMax columns.
-template <Format F> void rastertriangle(const Pipeline& p, const TriangleSetup& s) {
+// Scans the triangle's rows [first, last] (within its own) row by row; each row's span, exact
+// under the fill rule, is shaded in runs that never cross a multiple of kSpanMax columns.
+template <Format F>
+void rastertriangle(const Pipeline& p, const TriangleSetup& s, int first, int last) {
     Fragments f;
     RowWalker rows;
-    startrows(s, s.top, rows);
-    for (int y = rows.top; y <= rows.bottom; ++y) {
+    startrows(s, first, rows);
+    const int bottom = std::min(rows.bottom, last);
+    for (int y = rows.top; y <= bottom; ++y) {
         int left, right;
         if (!nextrow(rows, p.clipLeft, p.clipRight, left, right)) continue;
         for (int x = left, next; x <= right; x = next) {
@@ -36,8 +38,14 @@ void drawtriangle(const Target& target, const State& state, const Vertex& v0, co
 
 void drawtriangle(const Pipeline& p, const Vertex& v0, const Vertex& v1, const Vertex& v2) {
     TriangleSetup s;
-    if (!setuptriangle(p, v0, v1, v2, s)) return;
-    withdirectformat(p.color.format, [&](auto tag) { rastertriangle<tag.value>(p, s); });
+    if (setuptriangle(p, v0, v1, v2, s)) drawtrianglerows(p, s, s.top, s.bottom + 1);
+}
+
+void drawtrianglerows(const Pipeline& p, const TriangleSetup& s, int top, int bottom) {
+    const int first = std::max(top, s.top), last = std::min(bottom - 1, s.bottom);
+    if (first > last) return;
+    withdirectformat(p.color.format,
+                     [&](auto tag) { rastertriangle<tag.value>(p, s, first, last); });
 }
 
 } // namespace raster

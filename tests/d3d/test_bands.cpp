@@ -1,6 +1,7 @@
 // Drawing in bands on worker threads: the pool runs every band once per job and shuts down
 // cleanly; a scene drawn in bands, through the records or through the hardware-class device,
 // is bit for bit the scene drawn on one thread, colour and depth alike.
+#include "allocations.h"
 #include "canvas.h"
 #include "devicefixture.h"
 
@@ -302,6 +303,23 @@ TEST(BandPlan, ThreadsFollowTheWork) {
     }
 }
 
+// Every row of a band's rows is found in that band, for heights that divide evenly into the bands
+// or not, rows that do not start at 0, and as many bands as rows.
+TEST(BandPlan, EachRowIsFoundInItsBand) {
+    struct Case {
+        d3d::Rows rows;
+        int count;
+    } cases[] = {{{0, 768}, 45}, {{0, 600}, 45}, {{13, 170}, 7}, {{5, 13}, 8}, {{0, 96}, 12}};
+    for (const Case& c : cases)
+        for (int k = 0; k < c.count; ++k) {
+            const d3d::Rows band = d3d::bandrows(c.rows, k, c.count);
+            for (int row = band.top; row < band.bottom; ++row)
+                ASSERT_EQ(d3d::bandofrow(c.rows, c.count, row), k)
+                    << "row " << row << " of [" << c.rows.top << ", " << c.rows.bottom << ") in "
+                    << c.count << " bands";
+        }
+}
+
 // A job asking for fewer threads than bands runs its bands on no more threads than that.
 TEST(BandPool, JobKeepsToItsThreads) {
     d3d::BandPool pool(8, false);
@@ -468,6 +486,109 @@ TEST(Bands, SmallDrawStaysOnTheCaller) {
     EXPECT_EQ(plan.threads, 4);
     EXPECT_GT(plan.bands, plan.threads);
     EXPECT_EQ(canvas.count(0xFFFFFF), 640 * 480);
+}
+
+namespace {
+
+// Thin triangles whose least and greatest y fall just above, on and just below every row, so
+// on every border of the bands a scene is binned by (where snapping to the subpixel grid moves
+// a row across a border), in two draws with a clear between them: the first opaque and
+// depth-tested, the second blended over it, so that a row drawn in the wrong band, twice, or out
+// of order shows in colour or depth. Many chunks of the binning phase.
+struct BorderScene {
+    std::vector<D3DTLVERTEX> opaque, glass;
+};
+
+BorderScene borderscene(int width, int rows) {
+    constexpr float kOffsets[] = {-0.999f, -0.001f, 0, 0.001f, 0.5f};
+    constexpr float kHeights[] = {0.3f, 1, 1.002f, 9, 23.5f};
+    BorderScene scene;
+    std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
+    int n = 0;
+    for (int border = 1; border < rows; ++border)
+        for (float offset : kOffsets)
+            for (float height : kHeights) {
+                const float x = float(n * 7 % (width - 8)), top = float(border) + offset;
+                const D3DCOLOR c = 0xFF000000u | uint32_t(n) * 2654435761u >> 8;
+                const float z = float(n % 11) / 11;
+                // A flat top, a flat bottom, or neither: rows whose centres lie on an edge
+                // along the rows count for the top edge and not for the bottom one.
+                const float bottom = top + height;
+                const float ys[3][3] = {
+                    {top, top, bottom}, {top, bottom, bottom}, {top, top + height / 2, bottom}};
+                const float(&y)[3] = ys[n % 3];
+                opaque.insert(opaque.end(), {tl(x, y[0], z, c), tl(x + 6, y[1], z, c),
+                                             tl(x + 2, y[2], 1 - z, ~c)});
+                glass.insert(glass.end(), {tl(x + 3, top, 0, c & 0x80FFFFFF),
+                                           tl(x + 7, top + height, 0, 0x40FFFFFF),
+                                           tl(x, top + height / 3, 0, 0xC0000000)});
+                ++n;
+            }
+    return scene;
+}
+
+void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
+    const std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
+    canvas.state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, opaque.data(), DWORD(opaque.size()));
+    d3d::QueuedClear clear;
+    clear.target = canvas.target;
+    clear.left = 10, clear.top = 19, clear.right = canvas.width / 2, clear.bottom = 47;
+    clear.color = clear.depth = true;
+    clear.raw = 0x00336699;
+    clear.z = 0.25f;
+    if (queued)
+        d3d::queueclear(canvas.context, clear);
+    else
+        d3d::clearrows(clear, clear.top, clear.bottom);
+    canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    canvas.state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    canvas.state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    canvas.state(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, glass.data(), DWORD(glass.size()));
+    if (queued) d3d::flushscene(canvas.context);
+    canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    canvas.state(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+}
+
+} // namespace
+
+// A queued scene, its triangles set up once and binned by bands of rows, draws in bands what
+// its draws and clear draw one after the other on one thread, at every band border.
+TEST(Bands, QueuedSceneAtBandBordersMatchesOneThread) {
+    for (int threads : {2, 5}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        Canvas single(97, 165, true);
+        const BorderScene scene = borderscene(single.width, single.height);
+        drawborderscene(single, scene, false);
+        d3d::BandPool pool(threads, false);
+        Canvas banded(single.width, single.height, true);
+        banded.context.bands = &pool;
+        banded.context.queue = true;
+        banded.context.workPerThread = 0;
+        drawborderscene(banded, scene, true);
+        EXPECT_TRUE(single.pixels == banded.pixels);
+        EXPECT_TRUE(single.depth == banded.depth);
+        EXPECT_EQ(single.depthat(11, 20), raster::depthvalue(0.25f, 16)) << "the clear's depth";
+        EXPECT_LT(single.count(0), single.width * single.height / 2) << "the triangles show";
+    }
+}
+
+// The set-up records and the bins keep their memory from scene to scene: queueing and drawing
+// the same scene again allocates nothing.
+TEST(Bands, QueuedSceneAllocatesNothingTheSecondTime) {
+    d3d::BandPool pool(3, false);
+    Canvas canvas(97, 160, true);
+    canvas.context.bands = &pool;
+    canvas.context.queue = true;
+    canvas.context.workPerThread = 0;
+    if (allocationcount() < 0) GTEST_SKIP() << "allocations are not counted in this build";
+    const BorderScene scene = borderscene(canvas.width, canvas.height);
+    drawborderscene(canvas, scene, true);
+    ASSERT_GT(canvas.context.scene.records.capacity, 0u);
+    const int64_t before = allocationcount();
+    drawborderscene(canvas, scene, true);
+    EXPECT_EQ(allocationcount(), before);
 }
 
 namespace {
