@@ -988,3 +988,166 @@ TEST_F(QueuedDrawTest, WidenedCopyIsKeptWhileTheTextureIsUnchanged) {
     EXPECT_EQ(pixel(20, 20), kRed);
     EXPECT_EQ(pixel(80, 20), kRed);
 }
+
+namespace {
+
+// Two DirectDraw objects, each with a hardware-class device drawing on two threads into a
+// target of its own: the fixture's (A) and a second one (B).
+class TwoDriversTest : public QueuedDrawTest {
+  protected:
+    TwoDriversTest() { threads = 2; }
+
+    struct Driver {
+        ComPtr<IDirectDraw> dd;
+        ComPtr<IDirectDraw4> dd4;
+        ComPtr<IDirect3D3> d3d;
+        ComPtr<IDirectDrawSurface4> target, plain;
+        ComPtr<IDirect3DDevice3> device;
+    };
+
+    void makeother() {
+        ASSERT_EQ(DirectDrawCreate(nullptr, other.dd.put(), nullptr), DD_OK);
+        ASSERT_EQ(other.dd->QueryInterface(IID_IDirectDraw4, other.dd4.putvoid()), DD_OK);
+        ASSERT_EQ(other.dd4->QueryInterface(IID_IDirect3D3, other.d3d.putvoid()), DD_OK);
+        other.target = othersurface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, xrgb8888());
+        other.plain = othersurface(DDSCAPS_OFFSCREENPLAIN, xrgb8888());
+        ASSERT_EQ(other.d3d->CreateDevice(deviceguid(deviceindex(true)), other.target.get(),
+                                          other.device.put(), nullptr),
+                  D3D_OK);
+    }
+    ComPtr<IDirectDrawSurface4> othersurface(DWORD caps, const DDPIXELFORMAT& format) {
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.ddsCaps.dwCaps = caps | DDSCAPS_SYSTEMMEMORY;
+        desc.dwWidth = desc.dwHeight = kSide;
+        desc.ddpfPixelFormat = format;
+        ComPtr<IDirectDrawSurface4> s;
+        EXPECT_EQ(other.dd4->CreateSurface(&desc, s.put(), nullptr), DD_OK);
+        return s;
+    }
+    void TearDown() override {
+        other = Driver{};
+        QueuedDrawTest::TearDown();
+    }
+
+    // The first pixel of one of B's surfaces, as 0x00RRGGBB.
+    static uint32_t firstpixel(IDirectDrawSurface4* s) {
+        ddraw::SurfaceView v;
+        EXPECT_TRUE(ddraw::viewsurface(s, v));
+        uint32_t p;
+        std::memcpy(&p, v.pixels.pixels, 4);
+        return p & 0xFFFFFF;
+    }
+
+    Driver other;
+};
+
+} // namespace
+
+// A draw queued on A's device stays queued through work on B's surfaces, and is written first
+// by whatever touches A's surfaces, or reads them from B (a blit out of A's target). B's device
+// joining and leaving changes none of A's wiring.
+TEST_F(TwoDriversTest, QueuedDrawIsWrittenOnlyByItsOwnDriversSurfaces) {
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+        bool writes; // whether the quad must be written by then
+    } cases[] = {
+        {"fill of B's surface", [this] { ASSERT_EQ(fill(other.plain.get(), 0), DD_OK); }, false},
+        {"B's device context",
+         [this] {
+             HDC dc = nullptr;
+             ASSERT_EQ(other.plain->GetDC(&dc), DD_OK);
+             ASSERT_EQ(other.plain->ReleaseDC(dc), DD_OK);
+         },
+         false},
+        {"B's device made and released",
+         [this] {
+             other.device = nullptr;
+             ASSERT_NO_FATAL_FAILURE(makeother());
+             other = Driver{};
+         },
+         false},
+        {"fill of A's surface",
+         [this] {
+             ComPtr<IDirectDrawSurface4> s =
+                 surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, kSide, kSide, xrgb8888());
+             ASSERT_EQ(fill(s.get(), 0), DD_OK);
+         },
+         true},
+        {"blit from A's target into B's surface",
+         [this] {
+             RECT quad{10, 10, 10 + kSide, 10 + kSide};
+             ASSERT_EQ(other.plain->Blt(nullptr, target.get(), &quad, DDBLT_WAIT, nullptr), DD_OK);
+             EXPECT_EQ(firstpixel(other.plain.get()), 0xFFFFFFu) << "B's copy of the quad";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+        ASSERT_NO_FATAL_FAILURE(makeother());
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(other.device->BeginScene(), D3D_OK);
+        drawquad(10, 10); // white, on A
+        ASSERT_NO_FATAL_FAILURE(c.touch());
+        EXPECT_EQ(pixel(15, 15), c.writes ? 0xFFFFFFu : 0u);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(pixel(15, 15), 0xFFFFFFu);
+        // A's wiring is whole after whatever B did: its next queued draw is written by a fill.
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawquad(40, 10);
+        ASSERT_EQ(fill(target.get(), 0), DD_OK);
+        EXPECT_EQ(pixel(45, 15), 0u) << "the fill over the second quad";
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        if (other.device) ASSERT_EQ(other.device->EndScene(), D3D_OK);
+        other = Driver{};
+        releasedevice();
+    }
+}
+
+// A's draws that read B's texture or palette are not left queued past them: B's surfaces write
+// only B's devices' draws, so changing the texture or its palette right after the draw leaves
+// the draw as it was.
+TEST_F(TwoDriversTest, DrawReadingAnotherDriversTextureIsNotLeftQueued) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    ASSERT_NO_FATAL_FAILURE(makeother());
+    ComPtr<IDirectDrawSurface4> othertexels = othersurface(DDSCAPS_TEXTURE, xrgb8888());
+    ASSERT_EQ(fill(othertexels.get(), kRed), DD_OK);
+    ComPtr<IDirect3DTexture2> othertexture;
+    ASSERT_EQ(othertexels->QueryInterface(IID_IDirect3DTexture2, othertexture.putvoid()), DD_OK);
+    ASSERT_EQ(device->SetTexture(0, othertexture.get()), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    ASSERT_EQ(fill(othertexels.get(), kBlue), DD_OK);
+    drawquad(40, 10);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(45, 15), kBlue);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+}
+
+// A palette made by B and attached to A's texture: changing its entries writes A's draws first.
+TEST_F(TwoDriversTest, AnotherDriversPaletteWritesTheDrawsThatReadIt) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    ASSERT_NO_FATAL_FAILURE(makeother());
+    texels = surface(DDSCAPS_TEXTURE, kSide, kSide, p8format());
+    PALETTEENTRY entries[256] = {};
+    entries[1] = {255, 0, 0, 0};
+    ASSERT_EQ(
+        other.dd4->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, palette.put(), nullptr),
+        DD_OK);
+    ASSERT_EQ(texels->SetPalette(palette.get()), DD_OK);
+    ASSERT_EQ(fill(texels.get(), 1), DD_OK);
+    ASSERT_EQ(texels->QueryInterface(IID_IDirect3DTexture2, texture.putvoid()), DD_OK);
+    ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    PALETTEENTRY blue{0, 0, 255, 0};
+    ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
+    drawquad(40, 10);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(45, 15), kBlue);
+}
