@@ -14,6 +14,9 @@
 // busy processes as the cores this process may use spin meanwhile, and each program runs paced
 // with the device's own choice of threads and with DEMO3D_THREADS=1, interleaved; frames a
 // second and CPU use as in table 2, and the ratios of the two runs. Medians over rounds.
+// `window_bench threads [PROGRAM...]` gives the same table without the busy processes.
+//
+// DEMO3D_BENCH_PROGRAMS names another folder to run the programs from (a build to compare).
 #include "platform/host/host.h"
 #include "programtable.h"
 #include "xserver.h"
@@ -146,8 +149,9 @@ RunFigures runonce(const XServer& server, const std::string& program, bool paced
     if (!paced) environment["DEMO3D_VSYNC"] = "0";
     if (!threads.empty()) environment["DEMO3D_THREADS"] = threads;
     auto start = Clock::now();
-    pid_t child = launch(server, std::string(DEMO3D_BIN_DIR) + "/" + program, environment,
-                         errorsPath, folder);
+    const char* programs = std::getenv("DEMO3D_BENCH_PROGRAMS");
+    pid_t child = launch(server, std::string(programs ? programs : DEMO3D_BIN_DIR) + "/" + program,
+                         environment, errorsPath, folder);
     std::this_thread::sleep_for(std::chrono::duration<double>(kRunSeconds));
     kill(child, SIGTERM); // the display's quit: the program closes as on its close box
     Exit e = waitexit(child, 20);
@@ -239,15 +243,15 @@ int usablecores() {
                                                          : int(std::thread::hardware_concurrency());
 }
 
-void loadedtable(std::vector<std::string> programs) {
+void threadtable(std::vector<std::string> programs, bool loaded) {
     ProgramRoom room;
     if (!openroom(room, "demo3d-window-bench-loaded")) return;
     const XServer& server = room.server;
     const std::string& folder = room.folder;
     if (programs.empty()) programs = allPrograms;
     const int cores = usablecores();
-    const std::vector<pid_t> spinners = startspinners(2 * cores);
-    std::printf("\npaced, under %d busy processes (%d cores)\n", 2 * cores, cores);
+    const std::vector<pid_t> spinners = startspinners(loaded ? 2 * cores : 0);
+    std::printf("\npaced, under %d busy processes (%d cores)\n", int(spinners.size()), cores);
     std::printf("%-10s %14s %10s %14s %10s %12s %10s\n", "program", "own frames/s", "own CPU %",
                 "1-thread fr/s", "1-th CPU %", "frames ratio", "CPU ratio");
     for (const std::string& program : programs) {
@@ -273,8 +277,9 @@ void loadedtable(std::vector<std::string> programs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "loaded") {
-        loadedtable(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && (std::string(argv[1]) == "loaded" || std::string(argv[1]) == "threads")) {
+        threadtable(std::vector<std::string>(argv + 2, argv + argc),
+                    std::string(argv[1]) == "loaded");
         return 0;
     }
     const bool onlyPresent = argc > 1 && std::string(argv[1]) == "present";

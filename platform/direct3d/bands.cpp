@@ -48,6 +48,10 @@ std::string loadavgtext() {
     return n > 0 ? std::string(text, size_t(n)) : "";
 }
 
+int64_t ticksnow() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
 } // namespace
 
 int sparehelpers(const char* loadavg, int cores, int ownWatching) {
@@ -108,6 +112,7 @@ void BandPool::run(const BandJob& job) {
     const int helpers = std::min({int(workers_.size()), wanted - 1, helpersforload()});
     if (helpers == 0) // no core to spare: waking a worker would only make it wait for one
         return runalone(job);
+    notegap();
     uint32_t generation;
     {
         const std::lock_guard lock(mutex_);
@@ -122,14 +127,22 @@ void BandPool::run(const BandJob& job) {
     }
     takebands(job, generation);
     auto finished = [&] { return done_.load(std::memory_order_acquire) == job.count; };
-    if (!crowded_.load(std::memory_order_relaxed) && watch(finished)) return;
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, finished);
+    if (crowded_.load(std::memory_order_relaxed) || !watch(finished)) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, finished);
+    }
+    lastEnded_.store(ticksnow(), std::memory_order_relaxed);
+}
+
+void BandPool::notegap() {
+    const int64_t ended = lastEnded_.load(std::memory_order_relaxed);
+    const int64_t watchTicks = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
+    burst_.store(ticksnow() - ended < watchTicks, std::memory_order_relaxed);
 }
 
 int BandPool::helpersforload() {
     if (!followLoad_) return INT_MAX;
-    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const int64_t now = ticksnow();
     const int64_t every = std::chrono::steady_clock::duration(kLoadSampleEvery).count();
     int64_t sampled = loadSampled_.load(std::memory_order_relaxed);
     // One caller looks; the others meanwhile take the last look's answer.
@@ -165,7 +178,7 @@ void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
-        if (!crowded_.load(std::memory_order_relaxed)) {
+        if (!crowded_.load(std::memory_order_relaxed) && burst_.load(std::memory_order_relaxed)) {
             watching_.fetch_add(1, std::memory_order_relaxed);
             watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
             watching_.fetch_sub(1, std::memory_order_relaxed);

@@ -1,7 +1,9 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. A worker that runs out of bands watches for the next job for a few tens of
-// microseconds (a frame's draws follow each other that closely), then sleeps on a condition
-// variable; the caller waits for the last band the same way. On a machine with more threads ready
+// taking its share. While jobs follow each other closely (the last one came within a few tens of
+// microseconds of the one before), a worker that runs out of bands watches for the next job that
+// long before it sleeps on a condition variable; otherwise, as in a program paced to the display,
+// where a frame's jobs are milliseconds apart, it sleeps at once. The caller waits for the last
+// band by watching, then sleeping, the same way. On a machine with more threads ready
 // to run than cores, a job wakes only as many workers as there are cores to spare, and no thread
 // watches: a woken worker would wait for a core while the caller does its bands, and a watching
 // one takes a core from the threads that have work.
@@ -73,6 +75,8 @@ class BandPool {
     void takebands(const BandJob& job, uint32_t generation);
     // The workers a job may wake now, from a look at the machine's load every few milliseconds.
     int helpersforload();
+    // Notes whether the job being posted came within a watch of the last one's end (burst_).
+    void notegap();
 
     int threads_;
     bool followLoad_;
@@ -98,6 +102,10 @@ class BandPool {
     std::atomic<int> helpersForLoad_{0};
     std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
     std::atomic<int> watching_{0};     // workers watching for the next job
+    // Steady clock ticks when the last job ended, and whether the job after it came so soon that
+    // a worker's watch would have caught it: workers watch after a job only then.
+    std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
+    std::atomic<bool> burst_{false};
 };
 
 // The pool as a way for the other libraries' row work (fills, blits) to run in bands; a null

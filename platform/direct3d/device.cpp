@@ -5,7 +5,6 @@
 #include "platform/directdraw/surfaceview.h"
 
 #include "platform/host/host.h"
-#include "platform/raster/spanloop.h"
 
 #include <algorithm>
 
@@ -36,8 +35,8 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
     : info_(info), state_(defaultdevicestate(hasZBuffer)) {
     target->AddRef();
     target_ = ComPtr<IDirectDrawSurface4>(target);
-    raster::usespancode(host::settings().baselineSpans ? raster::SpanCode::Baseline
-                                                       : raster::SpanCode::Avx2);
+    ddraw::SurfaceView view;
+    if (ddraw::viewsurface(target, view)) spans_ = view.spans;
     const int threads = drawthreads(info.hardware, host::settings().threads);
     if (threads > 1) {
         bands_ = std::make_unique<BandPool>(threads);
@@ -217,6 +216,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vert
     const bool textured = texture_ && bindtexture(texture_.get(), texture);
     PipelineState pipeline =
         resolvepipeline(state_, *viewport, target, textured ? &texture.texels : nullptr);
+    pipeline.raster.spans = spans_;
     pipeline.widened = texture.widened;
     pipeline.textureStamp = texture.stamp;
     drawvertices(pipeline, draw_, type, vertexFormat, vertices, vertexCount, indices, indexCount);

@@ -125,6 +125,7 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     DrawContext draw_; // reused by every draw
     // The threads draws run on (draw_.bands); null when the device draws on the caller alone.
     std::unique_ptr<BandPool> bands_;
+    raster::SpanCode spans_ = raster::SpanCode::Avx2; // the target's driver's choice
 };
 
 } // namespace d3d

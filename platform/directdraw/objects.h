@@ -27,6 +27,8 @@ struct DriverState {
     HWND window = nullptr; // window of the cooperative level
     std::optional<host::ModeInfo> mode; // the mode set by SetDisplayMode, if any
     DWORD videoMemoryUsed = 0;
+    // The build of the span loops the 3D devices on this driver's surfaces draw with.
+    raster::SpanCode spans = raster::SpanCode::Avx2;
     // The 3D devices on this driver's surfaces that keep draws, in the order they joined.
     std::vector<QueueingDevice> queueing;
 };

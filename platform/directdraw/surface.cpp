@@ -239,6 +239,7 @@ bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view) {
     view.stamp = std::max(s->stamp, s->palette ? s->palette->stamp : 0);
     view.widened = &s->widened;
     view.driver = s->driver.get();
+    view.spans = s->driver->spans;
     return true;
 }
 

@@ -23,6 +23,8 @@ struct SurfaceView {
     raster::WidenedCopy* widened = nullptr; // the surface's kept widened copy
     // Which DirectDraw object the surface was made by: equal for two surfaces of the same one.
     const void* driver = nullptr;
+    // The build of the span loops that driver's 3D devices draw with.
+    raster::SpanCode spans = raster::SpanCode::Avx2;
 };
 
 // Fills view for one of the layer's surfaces; false for a null or foreign pointer.

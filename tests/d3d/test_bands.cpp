@@ -1101,7 +1101,9 @@ TEST_F(TwoDriversTest, QueuedDrawIsWrittenOnlyByItsOwnDriversSurfaces) {
         ASSERT_EQ(fill(target.get(), 0), DD_OK);
         EXPECT_EQ(pixel(45, 15), 0u) << "the fill over the second quad";
         ASSERT_EQ(device->EndScene(), D3D_OK);
-        if (other.device) ASSERT_EQ(other.device->EndScene(), D3D_OK);
+        if (other.device) {
+            ASSERT_EQ(other.device->EndScene(), D3D_OK);
+        }
         other = Driver{};
         releasedevice();
     }
