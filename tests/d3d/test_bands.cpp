@@ -195,7 +195,7 @@ struct BandCanvas {
 // Every band of a job runs exactly once, whatever the bands and threads, job after job.
 TEST(BandPool, RunsEveryBandOnce) {
     for (int threads : {1, 2, 3, 8}) {
-        d3d::BandPool pool(threads, false);
+        d3d::BandPool pool(threads, d3d::BandPool::Follow::Nothing);
         EXPECT_EQ(pool.threads(), threads);
         for (int count : {0, 1, 2, 7, 8, 9, 64}) {
             for (int job = 0; job < 20; ++job) {
@@ -212,7 +212,7 @@ TEST(BandPool, RunsEveryBandOnce) {
 // Jobs handed to one pool from several threads at once each run every band once: a caller that
 // finds the pool busy does its bands itself.
 TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
-    d3d::BandPool pool(4, false);
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Nothing);
     std::atomic<int> missed{0};
     auto caller = [&] {
         for (int job = 0; job < 200; ++job) {
@@ -226,6 +226,37 @@ TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
     caller();
     other.join();
     EXPECT_EQ(missed.load(), 0);
+}
+
+// A caller that sleeps between its jobs most of the time, as a program paced to the display
+// does, has them run on its own thread once the pool has looked at it (every 100 ms): no
+// worker is woken, and the plan asks for one thread.
+TEST(BandPool, PacedCallerRunsItsJobsAlone) {
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex seen;
+    std::set<std::thread::id> threads;
+    struct Job {
+        std::mutex* seen;
+        std::set<std::thread::id>* threads;
+    } job{&seen, &threads};
+    auto note = [](const void* context, int) {
+        const Job& j = *static_cast<const Job*>(context);
+        const std::lock_guard lock(*j.seen);
+        j.threads->insert(std::this_thread::get_id());
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(350);
+    while (std::chrono::steady_clock::now() < until) {
+        pool.run({note, &job, 16});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    threads.clear();
+    for (int k = 0; k < 10; ++k) {
+        pool.run({note, &job, 16});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(threads, std::set<std::thread::id>{caller});
+    EXPECT_EQ(pool.bandthreads(), 1);
 }
 
 // A job wakes only the workers the machine has cores to spare for: the threads ready to run,
@@ -251,7 +282,7 @@ TEST(BandPool, SpareHelpersFollowTheThreadsReadyToRun) {
 // Row work is cut into bands only when each band has enough pixels to pay for a thread, never
 // into more bands than threads or rows.
 TEST(RowBands, CountFollowsThreadsAndSize) {
-    d3d::BandPool eight(8, false), one(1);
+    d3d::BandPool eight(8, d3d::BandPool::Follow::Nothing), one(1);
     struct Case {
         d3d::BandPool* pool;
         int rows;
@@ -304,7 +335,7 @@ TEST(BandPlan, ThreadsFollowTheWork) {
 
 // A job asking for fewer threads than bands runs its bands on no more threads than that.
 TEST(BandPool, JobKeepsToItsThreads) {
-    d3d::BandPool pool(8, false);
+    d3d::BandPool pool(8, d3d::BandPool::Follow::Nothing);
     struct Seen {
         std::mutex mutex;
         std::set<std::thread::id> threads;
@@ -386,7 +417,7 @@ TEST(RowBands, BlitInBandsMatchesOneThread) {
         {Format::XRGB8888, Format::RGB565, 320, 240, 640, 481, {0, 0, 320, 240}, {0, 0, 640, 481}},
         {Format::XRGB8888, Format::P8, 200, 150, 600, 450, {0, 0, 200, 150}, {0, 0, 600, 450}},
     };
-    d3d::BandPool pool(5, false);
+    d3d::BandPool pool(5, d3d::BandPool::Follow::Nothing);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.srcW << " x " << c.srcH << " onto " << c.destW << " x " << c.destH
@@ -416,7 +447,7 @@ TEST(BandPool, StartsWorkersLazilyAndJoinsThem) {
         EXPECT_EQ(settledthreadcount(before), before);
     }
     {
-        d3d::BandPool pool(4, false);
+        d3d::BandPool pool(4, d3d::BandPool::Follow::Nothing);
         EXPECT_EQ(settledthreadcount(before), before);
         pool.run({countband, &tally, 1});
         EXPECT_EQ(settledthreadcount(before), before);
@@ -439,7 +470,7 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
                      << c.width << " x " << c.height << ", " << c.threads << " threads");
         BandCanvas single(c.width, c.height, nullptr);
         single.draw();
-        d3d::BandPool pool(c.threads, false);
+        d3d::BandPool pool(c.threads, d3d::BandPool::Follow::Nothing);
         BandCanvas banded(c.width, c.height, &pool);
         banded.draw();
         EXPECT_GT(banded.largestBandCount, 1);
@@ -452,7 +483,7 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
 // A draw whose work would not pay for a second thread stays on the calling thread even with a
 // pool; a large one is split, over no more threads than bands.
 TEST(Bands, SmallDrawStaysOnTheCaller) {
-    d3d::BandPool pool(4, false);
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Nothing);
     Canvas canvas(640, 480);
     canvas.context.bands = &pool;
     const D3DTLVERTEX small[] = {tl(10, 10, 0.5f, 0xFFFFFFFF), tl(40, 10, 0.5f, 0xFFFFFFFF),
