@@ -501,7 +501,7 @@ RASTER_AVX2 void samplenearestavx2(const Sampler& s, const float* u, const float
 #endif
 
 // The format's sampler for the filter, in the build the span code chosen runs.
-template <Format F> SampleFn samplerfor(Filter filter, SpanCode spans) {
+template <Format F> SampleFn samplerfor(Filter filter, [[maybe_unused]] SpanCode spans) {
     const bool linear = filter == Filter::Linear;
 #if RASTER_AVX2_BUILD
     if (spans == SpanCode::Avx2) return linear ? samplelinearavx2<F> : samplenearestavx2<F>;

@@ -289,14 +289,14 @@ TEST(RowBands, CountFollowsThreadsAndSize) {
         int64_t width;
         int bands;
     } cases[] = {
-        {&eight, 600, 800, 7},  // a full frame: 480,000 pixels, seven threads' worth
-        {&eight, 200, 600, 1},  // 120,000 pixels: under two threads' worth
-        {&eight, 200, 700, 2},  // 140,000 pixels: two bands
-        {&eight, 3, 100000, 3}, // more threads than rows
-        {&eight, 600, 0, 1},    // empty rows
-        {&eight, -5, 800, 1},   // bottom above top
-        {&one, 600, 800, 1},    // one thread
-        {nullptr, 600, 800, 1}, // no pool
+        {&eight, 768, 1024, 4},  // a full frame: 786,432 pixels, four threads' worth
+        {&eight, 400, 833, 1},   // 333,200 pixels: under two threads' worth
+        {&eight, 400, 834, 2},   // 333,600 pixels: two bands
+        {&eight, 3, 1000000, 3}, // more threads than rows
+        {&eight, 600, 0, 1},     // empty rows
+        {&eight, -5, 800, 1},    // bottom above top
+        {&one, 600, 800, 1},     // one thread
+        {nullptr, 600, 800, 1},  // no pool
     };
     for (const Case& c : cases) {
         const raster::RowWork work{nullptr, nullptr, 10, 10 + c.rows, c.width};
@@ -399,23 +399,23 @@ TEST(RowBands, BlitInBandsMatchesOneThread) {
          {0, 0, 803, 601}},
         {Format::XRGB8888,
          Format::XRGB8888,
-         640,
-         480,
-         640,
-         480,
-         {0, 0, 640, 480},
-         {0, 0, 640, 480}},
+         800,
+         600,
+         800,
+         600,
+         {0, 0, 800, 600},
+         {0, 0, 800, 600}},
         {Format::XRGB8888,
          Format::XRGB8888,
          1024,
          900,
-         500,
-         450,
+         700,
+         600,
          {3, 1, 1021, 899},
-         {0, 0, 500, 450}},
+         {0, 0, 700, 600}},
         {Format::P8, Format::XRGB8888, 300, 200, 700, 500, {0, 0, 300, 200}, {-20, -30, 730, 540}},
-        {Format::XRGB8888, Format::RGB565, 320, 240, 640, 481, {0, 0, 320, 240}, {0, 0, 640, 481}},
-        {Format::XRGB8888, Format::P8, 200, 150, 600, 450, {0, 0, 200, 150}, {0, 0, 600, 450}},
+        {Format::XRGB8888, Format::RGB565, 320, 240, 800, 601, {0, 0, 320, 240}, {0, 0, 800, 601}},
+        {Format::XRGB8888, Format::P8, 200, 150, 800, 600, {0, 0, 200, 150}, {0, 0, 800, 600}},
     };
     d3d::BandPool pool(5, d3d::BandPool::Follow::Nothing);
     for (const Case& c : cases) {
