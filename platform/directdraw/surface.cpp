@@ -58,10 +58,6 @@ void leavedriver(IDirectDrawSurface4* target, const void* device) {
                       [device](const QueueingDevice& d) { return d.device == device; });
 }
 
-void writequeueddraws(IDirectDrawSurface4* surface) {
-    if (Surface* s = surfacefrom(surface)) writequeueddraws(*s->driver);
-}
-
 Surface::~Surface() {
     writequeueddraws(*driver);
     if (dc) gdi::deletesurfacedc(dc);

@@ -53,8 +53,4 @@ bool joindriver(IDirectDrawSurface4* target, const QueueingDevice& device);
 // Takes the device that joined with that pointer off target's driver.
 void leavedriver(IDirectDrawSurface4* target, const void* device);
 
-// Writes the draws kept by the devices of the surface's driver (for a reader outside the layer
-// about to look at its memory).
-void writequeueddraws(IDirectDrawSurface4* surface);
-
 } // namespace ddraw
