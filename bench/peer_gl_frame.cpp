@@ -3,8 +3,8 @@
 #include "platform/direct3d/assembly.h"
 #include "platform/direct3d/fetch.h"
 #include "platform/direct3d/observer.h"
+#include "platform/direct3d/scene.h"
 #include "platform/direct3d/transform.h"
-#include "platform/directdraw/surfaceview.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -109,7 +109,7 @@ void recorddraw(PeerFrame& frame, const d3d::DrawCall& call) {
     if (frame.draws.empty()) {
         // A device that queues its draws may hold the frame's clear still: what the target
         // shows under the first draw is known once the queue is written.
-        ddraw::writequeueddraws();
+        d3d::flushscene(*call.context);
         keepbackground(frame, s.target.color);
     }
     PeerDraw d;

@@ -10,9 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,8 +100,8 @@ struct Scene {
     }
 
     // Draws as the hardware-class device does: rasterized in bands by a pool of threads.
-    void usebands() {
-        bands = std::make_unique<d3d::BandPool>();
+    void usebands(d3d::BandPool::Follow follow = d3d::BandPool::Follow::LoadAndCaller) {
+        bands = std::make_unique<d3d::BandPool>(d3d::defaultbandthreads(), follow);
         context.bands = bands.get();
     }
 
@@ -201,13 +203,16 @@ BENCHMARK(BM_FullScreenFrame)
     ->UseRealTime();
 
 // One draw call of a side x side textured bilinear quad of pre-transformed vertices, on the
-// calling thread or always in bands: where bands start paying for waking the workers.
-void BM_QuadDraw(benchmark::State& st) {
+// calling thread or always in bands: where bands start paying for waking the workers. With a
+// gap, the caller pauses 200 us before each draw (untimed), long enough for the workers to fall
+// asleep, as they do between the jobs of a frame: the figures a band plan must pay for. Its
+// third argument, when not 0, plans the bands with that much work a thread (ns) instead.
+void quaddraw(benchmark::State& st, bool gap) {
     const float side = float(st.range(0));
     Scene scene;
     if (st.range(1) == kHardware) {
-        scene.usebands();
-        scene.context.workPerThread = 0;
+        scene.usebands(d3d::BandPool::Follow::Nothing);
+        scene.context.workPerThread = double(st.range(2));
     }
     const D3DTLVERTEX quad[4] = {{100, 100, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
                                  {100 + side, 100, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
@@ -216,6 +221,11 @@ void BM_QuadDraw(benchmark::State& st) {
     const d3d::PipelineState p =
         d3d::resolvepipeline(scene.device, scene.viewport, scene.target, &scene.texture);
     for (auto _ : st) {
+        if (gap) {
+            st.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            st.ResumeTiming();
+        }
         d3d::drawvertices(p, scene.context, D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, quad, 4, nullptr,
                           0);
         benchmark::DoNotOptimize(scene.pixels.data());
@@ -223,8 +233,18 @@ void BM_QuadDraw(benchmark::State& st) {
     st.SetLabel(st.range(1) == kHardware ? "bands" : "one thread");
     st.SetItemsProcessed(int64_t(st.iterations()) * st.range(0) * st.range(0));
 }
+void BM_QuadDraw(benchmark::State& st) {
+    quaddraw(st, false);
+}
+void BM_QuadDrawAfterGap(benchmark::State& st) {
+    quaddraw(st, true);
+}
 BENCHMARK(BM_QuadDraw)
-    ->ArgsProduct({{32, 64, 96, 128, 192, 256, 400}, {kSoftware, kHardware}})
+    ->ArgsProduct({{32, 64, 96, 128, 192, 256, 400}, {kSoftware, kHardware}, {0}})
+    ->UseRealTime();
+BENCHMARK(BM_QuadDrawAfterGap)
+    ->ArgsProduct({{64, 128, 192, 256, 400}, {kSoftware}, {0}})
+    ->ArgsProduct({{64, 128, 192, 256, 400}, {kHardware}, {0, 20000, 40000, 80000}})
     ->UseRealTime();
 
 } // namespace

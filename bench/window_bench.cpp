@@ -14,6 +14,10 @@
 // busy processes as the cores this process may use spin meanwhile, and each program runs paced
 // with the device's own choice of threads and with DEMO3D_THREADS=1, interleaved; frames a
 // second and CPU use as in table 2, and the ratios of the two runs. Medians over rounds.
+// `window_bench threads [PROGRAM...]` gives the same table without the busy processes, and
+// `window_bench freethreads [PROGRAM...]` the same again unpaced (DEMO3D_VSYNC=0).
+//
+// DEMO3D_BENCH_PROGRAMS names another folder to run the programs from (a build to compare).
 #include "platform/host/host.h"
 #include "programtable.h"
 #include "xserver.h"
@@ -146,8 +150,9 @@ RunFigures runonce(const XServer& server, const std::string& program, bool paced
     if (!paced) environment["DEMO3D_VSYNC"] = "0";
     if (!threads.empty()) environment["DEMO3D_THREADS"] = threads;
     auto start = Clock::now();
-    pid_t child = launch(server, std::string(DEMO3D_BIN_DIR) + "/" + program, environment,
-                         errorsPath, folder);
+    const char* programs = std::getenv("DEMO3D_BENCH_PROGRAMS");
+    pid_t child = launch(server, std::string(programs ? programs : DEMO3D_BIN_DIR) + "/" + program,
+                         environment, errorsPath, folder);
     std::this_thread::sleep_for(std::chrono::duration<double>(kRunSeconds));
     kill(child, SIGTERM); // the display's quit: the program closes as on its close box
     Exit e = waitexit(child, 20);
@@ -239,22 +244,23 @@ int usablecores() {
                                                          : int(std::thread::hardware_concurrency());
 }
 
-void loadedtable(std::vector<std::string> programs) {
+void threadtable(std::vector<std::string> programs, bool loaded, bool paced) {
     ProgramRoom room;
     if (!openroom(room, "demo3d-window-bench-loaded")) return;
     const XServer& server = room.server;
     const std::string& folder = room.folder;
     if (programs.empty()) programs = allPrograms;
     const int cores = usablecores();
-    const std::vector<pid_t> spinners = startspinners(2 * cores);
-    std::printf("\npaced, under %d busy processes (%d cores)\n", 2 * cores, cores);
+    const std::vector<pid_t> spinners = startspinners(loaded ? 2 * cores : 0);
+    std::printf("\n%s, under %d busy processes (%d cores)\n", paced ? "paced" : "unpaced",
+                int(spinners.size()), cores);
     std::printf("%-10s %14s %10s %14s %10s %12s %10s\n", "program", "own frames/s", "own CPU %",
                 "1-thread fr/s", "1-th CPU %", "frames ratio", "CPU ratio");
     for (const std::string& program : programs) {
         std::vector<double> ownRate, ownCpu, oneRate, oneCpu;
         for (int round = 0; round < kRunRounds; ++round) {
-            RunFigures own = runonce(server, program, true, folder);
-            RunFigures one = runonce(server, program, true, folder, "1");
+            RunFigures own = runonce(server, program, paced, folder);
+            RunFigures one = runonce(server, program, paced, folder, "1");
             ownRate.push_back(own.framesPerSecond);
             ownCpu.push_back(own.cpuPercent);
             oneRate.push_back(one.framesPerSecond);
@@ -273,8 +279,10 @@ void loadedtable(std::vector<std::string> programs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "loaded") {
-        loadedtable(std::vector<std::string>(argv + 2, argv + argc));
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "loaded" || mode == "threads" || mode == "freethreads") {
+        threadtable(std::vector<std::string>(argv + 2, argv + argc), mode == "loaded",
+                    mode != "freethreads");
         return 0;
     }
     const bool onlyPresent = argc > 1 && std::string(argv[1]) == "present";

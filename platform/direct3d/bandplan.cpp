@@ -4,10 +4,10 @@ namespace d3d {
 
 namespace {
 
-constexpr double kShadedPixelCost = 1.0;
-constexpr double kPointSampleCost = 1.5;
-constexpr double kBilinearCost = 6.5;
-constexpr double kBlendCost = 0.5;
+constexpr double kShadedPixelCost = 1.5;
+constexpr double kPointSampleCost = 1.3;
+constexpr double kBilinearCost = 1.9;
+constexpr double kBlendCost = 0.3;
 constexpr double kFillPixelCost = 0.15; // one buffer of a clear
 
 } // namespace

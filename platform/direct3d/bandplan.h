@@ -26,9 +26,9 @@ int bandofrow(Rows rows, int count, int row);
 // again in too many bands.
 constexpr raster::BandShape kDrawBandShape{3, 8};
 
-// The estimated time (nanoseconds on one thread) of a pixel drawn in state, measured on the
-// demo frames: a shaded, depth-tested pixel costs about 1, a point-sampled texture adds about
-// 1.5, bilinear filtering about 5 more, blending 0.5.
+// The estimated time (nanoseconds on one thread) of a pixel drawn in state, measured by
+// raster_bench: a shaded, depth-tested pixel costs about 1.5, a point-sampled texture adds about
+// 1.3, a bilinear one 1.9, blending 0.3.
 double pixelcost(const PipelineState& state);
 
 // The estimated time of a cleared pixel: a fill of each buffer written.

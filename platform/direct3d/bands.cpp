@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <emmintrin.h>
@@ -48,6 +49,22 @@ std::string loadavgtext() {
     return n > 0 ? std::string(text, size_t(n)) : "";
 }
 
+int64_t ticksnow() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+// The calling thread's CPU time in steady clock ticks, -1 when it cannot be read.
+int64_t threadcputicks() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+    const std::chrono::nanoseconds spent{int64_t(t.tv_sec) * 1000000000 + t.tv_nsec};
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(spent).count();
+}
+
+// The shares of wall time one thread would be busy below which jobs gather on the caller, and
+// that the caller alone must reach for them to spread again.
+constexpr double kGatherBelow = 0.5, kSpreadAbove = 0.75;
+
 } // namespace
 
 int sparehelpers(const char* loadavg, int cores, int ownWatching) {
@@ -74,8 +91,7 @@ int defaultbandthreads() {
 #endif
 }
 
-BandPool::BandPool(int threads, bool followLoad)
-    : threads_(std::max(threads, 1)), followLoad_(followLoad) {}
+BandPool::BandPool(int threads, Follow follow) : threads_(std::max(threads, 1)), follow_(follow) {}
 
 BandPool::~BandPool() {
     {
@@ -108,6 +124,7 @@ void BandPool::run(const BandJob& job) {
     const int helpers = std::min({int(workers_.size()), wanted - 1, helpersforload()});
     if (helpers == 0) // no core to spare: waking a worker would only make it wait for one
         return runalone(job);
+    notegap();
     uint32_t generation;
     {
         const std::lock_guard lock(mutex_);
@@ -122,26 +139,55 @@ void BandPool::run(const BandJob& job) {
     }
     takebands(job, generation);
     auto finished = [&] { return done_.load(std::memory_order_acquire) == job.count; };
-    if (!crowded_.load(std::memory_order_relaxed) && watch(finished)) return;
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, finished);
+    if (crowded_.load(std::memory_order_relaxed) || !watch(finished)) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, finished);
+    }
+    lastEnded_.store(ticksnow(), std::memory_order_relaxed);
+}
+
+void BandPool::notegap() {
+    const int64_t ended = lastEnded_.load(std::memory_order_relaxed);
+    const int64_t watchTicks = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
+    burst_.store(ticksnow() - ended < watchTicks, std::memory_order_relaxed);
 }
 
 int BandPool::helpersforload() {
-    if (!followLoad_) return INT_MAX;
-    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (follow_ == Follow::Nothing) return INT_MAX;
+    const int64_t now = ticksnow();
     const int64_t every = std::chrono::steady_clock::duration(kLoadSampleEvery).count();
-    int64_t sampled = loadSampled_.load(std::memory_order_relaxed);
+    int64_t sampled = loadSampled_.load(std::memory_order_acquire);
     // One caller looks; the others meanwhile take the last look's answer.
     if (now - sampled >= every &&
-        loadSampled_.compare_exchange_strong(sampled, now, std::memory_order_relaxed)) {
+        loadSampled_.compare_exchange_strong(sampled, now, std::memory_order_acq_rel)) {
+        notebusy(now);
+        if (follow_ == Follow::Caller)
+            return gathered_.load(std::memory_order_relaxed) ? 0 : INT_MAX;
         const int cores = int(sysconf(_SC_NPROCESSORS_ONLN));
         const int spare = sparehelpers(loadavgtext().c_str(), std::max(cores, 1),
                                        watching_.load(std::memory_order_relaxed));
         helpersForLoad_.store(spare < 0 ? INT_MAX : spare, std::memory_order_relaxed);
         crowded_.store(spare == 0, std::memory_order_relaxed);
     }
-    return helpersForLoad_.load(std::memory_order_relaxed);
+    if (gathered_.load(std::memory_order_relaxed)) return 0;
+    return follow_ == Follow::Caller ? INT_MAX : helpersForLoad_.load(std::memory_order_relaxed);
+}
+
+void BandPool::notebusy(int64_t now) {
+    const int64_t cpu = threadcputicks();
+    const std::thread::id self = std::this_thread::get_id();
+    const int64_t workers = workerTicks_.exchange(0, std::memory_order_relaxed);
+    if (self == busyThread_ && now > busyWall_ && cpu >= busyCpu_ && busyCpu_ >= 0) {
+        const double wall = double(now - busyWall_);
+        const double caller = double(cpu - busyCpu_) / wall;
+        const bool gathered = gathered_.load(std::memory_order_relaxed);
+        gathered_.store(gathered ? caller < kSpreadAbove
+                                 : caller + double(workers) / wall < kGatherBelow,
+                        std::memory_order_relaxed);
+    }
+    busyThread_ = self;
+    busyWall_ = now;
+    busyCpu_ = cpu;
 }
 
 int BandPool::bandthreads() {
@@ -165,7 +211,7 @@ void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
-        if (!crowded_.load(std::memory_order_relaxed)) {
+        if (!crowded_.load(std::memory_order_relaxed) && burst_.load(std::memory_order_relaxed)) {
             watching_.fetch_add(1, std::memory_order_relaxed);
             watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
             watching_.fetch_sub(1, std::memory_order_relaxed);
@@ -182,7 +228,9 @@ void BandPool::workerloop(int index) {
             wakeworker(2 * index + 1);
             wakeworker(2 * index + 2);
         }
+        const int64_t start = ticksnow();
         takebands(job, seen);
+        workerTicks_.fetch_add(ticksnow() - start, std::memory_order_relaxed);
     }
 }
 

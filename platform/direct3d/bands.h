@@ -1,10 +1,18 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. A worker that runs out of bands watches for the next job for a few tens of
-// microseconds (a frame's draws follow each other that closely), then sleeps on a condition
-// variable; the caller waits for the last band the same way. On a machine with more threads ready
-// to run than cores, a job wakes only as many workers as there are cores to spare, and no thread
+// taking its share. While jobs follow each other closely (the last one came within a few tens of
+// microseconds of the one before), a worker that runs out of bands watches for the next job that
+// long before it sleeps on a condition variable; otherwise, as in a program paced to the display,
+// where a frame's jobs are milliseconds apart, it sleeps at once. The caller waits for the last
+// band by watching, then sleeping, the same way. On a machine with more threads ready to run
+// than cores, a job wakes only as many workers as there are cores to spare, and no thread
 // watches: a woken worker would wait for a core while the caller does its bands, and a watching
 // one takes a core from the threads that have work.
+//
+// A program paced to the display leaves its calling thread idle most of the time. While the
+// caller's own work and the workers' would together keep one thread busy less than half the
+// time, jobs run on the caller alone, as one thread would run them (waking workers costs more
+// CPU than it saves there); once the caller alone is busy three quarters of the time, they are
+// spread again. Both are looked at with the load.
 #pragma once
 
 #include "platform/raster/rowbands.h"
@@ -46,9 +54,11 @@ struct BandJob {
 // caller. Destroying the pool wakes the workers and joins them; it must not happen during run.
 class BandPool {
   public:
-    // followLoad: whether jobs wake fewer workers on a crowded machine (see above); off, every
-    // job uses all threads whatever the load (for checking the threads' work).
-    explicit BandPool(int threads = defaultbandthreads(), bool followLoad = true);
+    // What a job's threads follow besides its own wish (see above): the machine's load and the
+    // caller's busy share, the caller's share alone, or nothing (every job uses all threads, for
+    // checking the threads' work).
+    enum class Follow { LoadAndCaller, Caller, Nothing };
+    explicit BandPool(int threads = defaultbandthreads(), Follow follow = Follow::LoadAndCaller);
     ~BandPool();
     BandPool(const BandPool&) = delete;
     BandPool& operator=(const BandPool&) = delete;
@@ -73,9 +83,14 @@ class BandPool {
     void takebands(const BandJob& job, uint32_t generation);
     // The workers a job may wake now, from a look at the machine's load every few milliseconds.
     int helpersforload();
+    // Notes whether the job being posted came within a watch of the last one's end (burst_).
+    void notegap();
+    // At a look at the load (by the thread that won it): whether jobs run on the caller alone
+    // from now on, from the calling thread's CPU time and the workers' since the last look.
+    void notebusy(int64_t now);
 
     int threads_;
-    bool followLoad_;
+    Follow follow_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     // One per worker: waking costs several microseconds, so the caller wakes worker 0 only and
@@ -98,6 +113,16 @@ class BandPool {
     std::atomic<int> helpersForLoad_{0};
     std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
     std::atomic<int> watching_{0};     // workers watching for the next job
+    // Steady clock ticks when the last job ended, and whether the job after it came so soon that
+    // a worker's watch would have caught it: workers watch after a job only then.
+    std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
+    std::atomic<bool> burst_{false};
+    // The calling thread's CPU time and the clock at the last look, and the thread that looked
+    // (guarded by winning the look); the steady clock ticks workers spent in bands since.
+    int64_t busyWall_ = 0, busyCpu_ = 0;
+    std::thread::id busyThread_;
+    std::atomic<int64_t> workerTicks_{0};
+    std::atomic<bool> gathered_{false}; // jobs run on the caller alone
 };
 
 // The pool as a way for the other libraries' row work (fills, blits) to run in bands; a null

@@ -9,11 +9,13 @@ bool bindtarget(IDirectDrawSurface4* surface, TargetBinding& binding) {
     if (!ddraw::viewsurface(surface, view) || view.isZBuffer) return false;
     binding.color = view.pixels;
     binding.hasDepth = false;
+    binding.driver = binding.depthDriver = view.driver;
     ddraw::SurfaceView z;
     if (view.attachedZBuffer && ddraw::viewsurface(view.attachedZBuffer, z) && z.isZBuffer &&
         z.depth.data) {
         binding.depth = z.depth;
         binding.hasDepth = true;
+        binding.depthDriver = z.driver;
     }
     return true;
 }
@@ -31,6 +33,7 @@ bool bindtexture(IDirect3DTexture2* texture, TextureBinding& binding) {
     t.palette = view.pixels.palette;
     binding.widened = view.widened;
     binding.stamp = view.stamp;
+    binding.driver = view.driver;
     return true;
 }
 

@@ -12,6 +12,9 @@ struct TargetBinding {
     raster::PixelBuffer color;
     raster::DepthBuffer depth;
     bool hasDepth = false;
+    // The DirectDraw objects the colour and depth surfaces belong to (SurfaceView::driver).
+    const void* driver = nullptr;
+    const void* depthDriver = nullptr;
 };
 
 // Binds one of the layer's colour surfaces; false for a null or foreign surface or a z-buffer.
@@ -23,6 +26,7 @@ struct TextureBinding {
     raster::Texture texels;
     raster::WidenedCopy* widened = nullptr;
     uint64_t stamp = 0;
+    const void* driver = nullptr; // the DirectDraw object of its surface
 };
 
 // Binds a texture; false when it is not one of the layer's texture surfaces.

@@ -5,10 +5,8 @@
 #include "platform/directdraw/surfaceview.h"
 
 #include "platform/host/host.h"
-#include "platform/raster/spanloop.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace d3d {
 
@@ -26,19 +24,9 @@ int drawthreads(bool hardware, int setting) {
     return hardware ? defaultbandthreads() : 1;
 }
 
-// The devices that queue their draws, whose draws the layer writes before it touches a surface,
-// linked through Device::nextQueueing. A plain pointer: surfaces released by other static
-// objects' destructors at exit still find it intact.
-Device* firstQueueing = nullptr;
-
-void writeeveryqueueddraw() {
-    for (Device* device = firstQueueing; device; device = device->nextqueueing())
-        device->flushdraws();
-}
-
-// DirectDraw's large blits and fills run on the threads of the latest device that has them.
-void lendblitbands() {
-    ddraw::setblitbands(rowbands(firstQueueing ? firstQueueing->bandpool() : nullptr));
+// What the driver of the render target calls before its surfaces or palettes are touched.
+void writedrawsof(void* device) {
+    static_cast<Device*>(device)->flushdraws();
 }
 
 } // namespace
@@ -47,28 +35,20 @@ Device::Device(const host::DeviceInfo& info, IDirectDrawSurface4* target, bool h
     : info_(info), state_(defaultdevicestate(hasZBuffer)) {
     target->AddRef();
     target_ = ComPtr<IDirectDrawSurface4>(target);
-    raster::usespancode(host::settings().baselineSpans ? raster::SpanCode::Baseline
-                                                       : raster::SpanCode::Avx2);
+    ddraw::SurfaceView view;
+    if (ddraw::viewsurface(target, view)) spans_ = view.spans;
     const int threads = drawthreads(info.hardware, host::settings().threads);
     if (threads > 1) {
         bands_ = std::make_unique<BandPool>(threads);
         draw_.bands = bands_.get();
         draw_.queue = true;
-        nextQueueing_ = std::exchange(firstQueueing, this);
-        ddraw::setqueueddrawwriter(writeeveryqueueddraw);
-        lendblitbands();
+        ddraw::joindriver(target, {writedrawsof, this, rowbands(bands_.get())});
     }
 }
 
 Device::~Device() {
     flushdraws();
-    for (Device** link = &firstQueueing; *link; link = &(*link)->nextQueueing_)
-        if (*link == this) {
-            *link = nextQueueing_;
-            break;
-        }
-    if (!firstQueueing) ddraw::setqueueddrawwriter(nullptr);
-    lendblitbands();
+    if (bands_) ddraw::leavedriver(target_.get(), this);
     for (ComPtr<Viewport>& v : viewports_)
         v->attach(nullptr);
 }
@@ -236,9 +216,14 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD vertexFormat, const void* vert
     const bool textured = texture_ && bindtexture(texture_.get(), texture);
     PipelineState pipeline =
         resolvepipeline(state_, *viewport, target, textured ? &texture.texels : nullptr);
+    pipeline.raster.spans = spans_;
     pipeline.widened = texture.widened;
     pipeline.textureStamp = texture.stamp;
     drawvertices(pipeline, draw_, type, vertexFormat, vertices, vertexCount, indices, indexCount);
+    // Another DirectDraw object's surfaces write only its own devices' draws before they change:
+    // a draw that reads one is not kept.
+    if ((textured && texture.driver != target.driver) || target.depthDriver != target.driver)
+        flushdraws();
     return D3D_OK;
 }
 

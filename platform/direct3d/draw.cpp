@@ -243,7 +243,7 @@ void drawvertices(const PipelineState& state, DrawContext& context, D3DPRIMITIVE
                   DWORD format, const void* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount) {
     if (const DeviceObserver& observer = deviceobserver(); observer.draw)
-        observer.draw({&state, type, format, vertices, vertexCount, indices, indexCount});
+        observer.draw({&state, type, format, vertices, vertexCount, indices, indexCount, &context});
     const IndexSource at{indices};
     const DWORD elements = indices ? indexCount : vertexCount;
     context.primitives.clear();

@@ -107,8 +107,6 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     void flushdraws();
     // Queues the clear after the draws queued so far; false when the device queues nothing.
     bool queueclear(const QueuedClear& clear);
-    // The next device that queues its draws (see device.cpp).
-    Device* nextqueueing() const { return nextQueueing_; }
 
   private:
     D3DMATRIX* transformslot(D3DTRANSFORMSTATETYPE state);
@@ -127,7 +125,7 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     DrawContext draw_; // reused by every draw
     // The threads draws run on (draw_.bands); null when the device draws on the caller alone.
     std::unique_ptr<BandPool> bands_;
-    Device* nextQueueing_ = nullptr;
+    raster::SpanCode spans_ = raster::SpanCode::Avx2; // the target's driver's choice
 };
 
 } // namespace d3d

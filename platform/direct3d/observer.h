@@ -9,6 +9,8 @@
 
 namespace d3d {
 
+struct DrawContext;
+
 // One draw call as drawvertices receives it; the pointers are valid during the call only.
 struct DrawCall {
     const PipelineState* state = nullptr;
@@ -18,6 +20,8 @@ struct DrawCall {
     DWORD vertexCount = 0;
     const WORD* indices = nullptr; // null: none
     DWORD indexCount = 0;
+    // The device's context: flushscene(*context) writes what it keeps queued so far.
+    DrawContext* context = nullptr;
 };
 
 // One rectangle of a viewport clear, already limited to the viewport.

@@ -118,7 +118,7 @@ void queueclear(DrawContext& context, const QueuedClear& clear);
 // Rasterizes the queued draws, in order, and returns when every pixel is written. The
 // surfaces and textures they use must not have changed since they were queued: the device
 // flushes before a clear, and DirectDraw before it touches a surface or palette
-// (ddraw::setqueueddrawwriter).
+// (the device joins its target's driver: ddraw::joindriver).
 void flushscene(DrawContext& context);
 
 // Queues the draw of context's current primitives (their vertices copied, its texture's widened

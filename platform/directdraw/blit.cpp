@@ -49,7 +49,7 @@ HRESULT colourfill(Surface& dest, const RECT& rect, DWORD raw) {
     const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, dest.height);
     const int64_t width =
         int64_t(std::min<int>(rect.right, dest.width)) - std::max<int>(rect.left, 0);
-    raster::runrows(blitbands(), {fillrows, &fill, top, bottom, width});
+    raster::runrows(blitbands(*dest.driver), {fillrows, &fill, top, bottom, width});
     return DD_OK;
 }
 
@@ -72,7 +72,7 @@ HRESULT blitsurface(Surface& dest, RECT* destRect, IDirectDrawSurface4* source, 
         dest.kind == SurfaceKind::ZBuffer)
         return DDERR_UNSUPPORTED;
     if (dest.kind == SurfaceKind::WindowedPrimary) return presentwindowed(dest, destRect, *src, &s);
-    return convert::convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s, blitbands())
+    return convert::convertblit(pixelbuffer(dest), d, pixelbuffer(*src), s, blitbands(*dest.driver))
                ? DD_OK
                : DDERR_INVALIDPIXELFORMAT;
 }

@@ -203,6 +203,8 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer) {
     if (index < 0 || profile.drivers.empty()) return DDERR_INVALIDPARAMS;
     auto state = std::make_shared<ddraw::DriverState>();
     state->profile = &profile;
+    state->spans =
+        host::settings().baselineSpans ? raster::SpanCode::Baseline : raster::SpanCode::Avx2;
     *out = new ddraw::DirectDraw(std::move(state));
     return DD_OK;
 }

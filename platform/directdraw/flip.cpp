@@ -35,7 +35,7 @@ void presentsurface(HWND window, const Surface& s, std::vector<uint32_t>& scratc
     xrgb.pitch = s.width * 4;
     xrgb.format = raster::Format::XRGB8888;
     const RECT whole{0, 0, s.width, s.height};
-    convert::convertblit(xrgb, whole, pixels, whole, blitbands());
+    convert::convertblit(xrgb, whole, pixels, whole, blitbands(*s.driver));
     show(window, {scratch.data(), s.width, s.height, s.width});
 }
 
@@ -80,7 +80,7 @@ HRESULT presentwindowed(Surface& primary, const RECT* destRect, const Surface& s
     client.pitch = width * 4;
     client.format = raster::Format::XRGB8888;
     const RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
-    if (!convert::convertblit(client, d, pixelbuffer(source), s, blitbands()))
+    if (!convert::convertblit(client, d, pixelbuffer(source), s, blitbands(*primary.driver)))
         return DDERR_INVALIDPIXELFORMAT;
     show(window, {primary.clientPicture.data(), width, height, width});
     return DD_OK;

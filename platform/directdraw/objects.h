@@ -6,6 +6,7 @@
 
 #include "platform/direct3d/d3d.h"
 #include "platform/directdraw/ddraw.h"
+#include "platform/directdraw/surfaceview.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/texture.h"
 #include "platform/readers/profile.h"
@@ -26,6 +27,10 @@ struct DriverState {
     HWND window = nullptr; // window of the cooperative level
     std::optional<host::ModeInfo> mode; // the mode set by SetDisplayMode, if any
     DWORD videoMemoryUsed = 0;
+    // The build of the span loops the 3D devices on this driver's surfaces draw with.
+    raster::SpanCode spans = raster::SpanCode::Avx2;
+    // The 3D devices on this driver's surfaces that keep draws, in the order they joined.
+    std::vector<QueueingDevice> queueing;
 };
 
 bool isexclusive(const DriverState& driver);
@@ -33,6 +38,10 @@ bool isexclusive(const DriverState& driver);
 host::ModeInfo currentmode(const DriverState& driver);
 // Video memory free now: the profile's free figure less what this driver's surfaces hold.
 DWORD videomemoryfree(const DriverState& driver);
+// Writes the draws every queueing device of the driver keeps.
+void writequeueddraws(const DriverState& driver);
+// The threads the driver's large blits, fills and present conversions run on.
+raster::Bands blitbands(const DriverState& driver);
 
 // Pixel memory owned by a surface: zero-filled rows, the first row and the pitch 16-byte aligned.
 struct SurfaceMemory {
@@ -121,6 +130,9 @@ class Palette final : public RefCounted<IDirectDrawPalette> {
     DWORD caps;
     uint32_t argb[256] = {};     // 0xAARRGGBB, alpha FF
     uint64_t stamp = newstamp(); // renewed whenever the entries change
+    // The drivers of the surfaces the palette has been attached to, whose queued draws may
+    // read its entries.
+    std::vector<std::weak_ptr<DriverState>> users;
 
   private:
     ~Palette() override = default;

@@ -50,7 +50,10 @@ HRESULT Palette::GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entrie
 
 HRESULT Palette::SetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entries) {
     if (!entries || !isrange(base, count)) return DDERR_INVALIDPARAMS;
-    writequeueddraws();
+    // Drivers gone leave their entries; the rest may have draws queued that read these entries.
+    std::erase_if(users, [](const std::weak_ptr<DriverState>& d) { return d.expired(); });
+    for (const std::weak_ptr<DriverState>& user : users)
+        if (const std::shared_ptr<DriverState> driver = user.lock()) writequeueddraws(*driver);
     for (DWORD i = 0; i < count; ++i)
         argb[base + i] = argbof(entries[i]);
     stamp = newstamp();

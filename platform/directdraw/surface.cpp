@@ -36,29 +36,30 @@ template <class T> void replacereference(T*& slot, T* value) {
 Surface::Surface(std::shared_ptr<DriverState> owner, SurfaceKind surfaceKind)
     : driver(std::move(owner)), kind(surfaceKind) {}
 
-namespace {
-void (*queuedDrawWriter)() = nullptr;
-raster::Bands blitBands;
-} // namespace
-
-void setblitbands(const raster::Bands& bands) {
-    blitBands = bands;
+void writequeueddraws(const DriverState& driver) {
+    for (const QueueingDevice& d : driver.queueing)
+        d.writedraws(d.device);
 }
 
-const raster::Bands& blitbands() {
-    return blitBands;
+raster::Bands blitbands(const DriverState& driver) {
+    return driver.queueing.empty() ? raster::Bands{} : driver.queueing.back().bands;
 }
 
-void setqueueddrawwriter(void (*writer)()) {
-    queuedDrawWriter = writer;
+bool joindriver(IDirectDrawSurface4* target, const QueueingDevice& device) {
+    Surface* s = surfacefrom(target);
+    if (!s || !device.writedraws) return false;
+    s->driver->queueing.push_back(device);
+    return true;
 }
 
-void writequeueddraws() {
-    if (queuedDrawWriter) queuedDrawWriter();
+void leavedriver(IDirectDrawSurface4* target, const void* device) {
+    if (Surface* s = surfacefrom(target))
+        std::erase_if(s->driver->queueing,
+                      [device](const QueueingDevice& d) { return d.device == device; });
 }
 
 Surface::~Surface() {
-    writequeueddraws();
+    writequeueddraws(*driver);
     if (dc) gdi::deletesurfacedc(dc);
     replacereference(zBuffer, static_cast<Surface*>(nullptr));
     replacereference(palette, static_cast<Palette*>(nullptr));
@@ -94,13 +95,15 @@ raster::PixelBuffer pixelbuffer(const Surface& s) {
 
 HRESULT Surface::Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
                      DDBLTFX* fx) {
-    writequeueddraws();
+    writequeueddraws(*driver);
+    // The source may be another driver's, read by draws its devices keep.
+    if (Surface* s = surfacefrom(source); s && s->driver != driver) writequeueddraws(*s->driver);
     markchanged(*this);
     return blitsurface(*this, destRect, source, sourceRect, flags, fx);
 }
 
 HRESULT Surface::Flip(IDirectDrawSurface4* target, DWORD flags) {
-    writequeueddraws();
+    writequeueddraws(*driver);
     return flipsurface(*this, target, flags);
 }
 
@@ -167,7 +170,8 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* p) {
     Palette* record = palettefrom(p);
     if (p && !record) return DDERR_INVALIDOBJECT;
     if (format != raster::Format::P8) return DDERR_NOTPALETTIZED;
-    writequeueddraws();
+    writequeueddraws(*driver);
+    if (record) record->users.push_back(driver);
     replacereference(palette, record);
     markchanged(*this);
     return DD_OK;
@@ -192,7 +196,7 @@ HRESULT Surface::GetDC(HDC* out) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (dc) return DDERR_DCALREADYCREATED;
-    writequeueddraws();
+    writequeueddraws(*driver);
     // What GDI writes through the context lands between here and ReleaseDC; the surface is
     // marked at both ends (a draw from it while the context is out finds it changed as well).
     markchanged(*this);
@@ -230,6 +234,8 @@ bool viewsurface(IDirectDrawSurface4* surface, SurfaceView& view) {
     view.palette = s->palette ? s->palette->argb : nullptr;
     view.stamp = std::max(s->stamp, s->palette ? s->palette->stamp : 0);
     view.widened = &s->widened;
+    view.driver = s->driver.get();
+    view.spans = s->driver->spans;
     return true;
 }
 

@@ -21,6 +21,10 @@ struct SurfaceView {
     // Changes whenever the texels or the palette's entries do, to a value never seen before.
     uint64_t stamp = 0;
     raster::WidenedCopy* widened = nullptr; // the surface's kept widened copy
+    // Which DirectDraw object the surface was made by: equal for two surfaces of the same one.
+    const void* driver = nullptr;
+    // The build of the span loops that driver's 3D devices draw with.
+    raster::SpanCode spans = raster::SpanCode::Avx2;
 };
 
 // Fills view for one of the layer's surfaces; false for a null or foreign pointer.
@@ -32,16 +36,21 @@ void markchanged(IDirectDrawSurface4* surface);
 // The texture interface of a surface made with DDSCAPS_TEXTURE, back to its surface (no reference).
 IDirectDrawSurface4* surfaceoftexture(IDirect3DTexture2* texture);
 
-// A 3D device may keep draws to write later (at the end of its scene); they read textures and
-// palettes and write the render target as those are when they are written. The device hands
-// the layer a function that writes every such draw (null: none), and the layer calls it before
-// a surface's memory is read, written or freed, or a palette changes, outside the device.
-void setqueueddrawwriter(void (*writer)());
-void writequeueddraws();
+// A 3D device that keeps draws to write later (at the end of its scene); they read textures and
+// palettes and write the render target as those are when they are written. The device joins
+// the driver of its render target, whose surfaces and palettes then have writedraws(device)
+// called before their memory is read, written or freed, or a palette changes, outside the
+// device; the driver's large blits, colour fills and present conversions meanwhile run on the
+// device's threads (those of the device that joined last).
+struct QueueingDevice {
+    void (*writedraws)(void* device) = nullptr;
+    void* device = nullptr;
+    raster::Bands bands;
+};
 
-// The threads large blits and colour fills run their rows on (a 3D device's, handed in while it
-// lives; the default is the caller's thread alone).
-void setblitbands(const raster::Bands& bands);
-const raster::Bands& blitbands();
+// Joins device to the driver of target; false when target is not one of the layer's surfaces.
+bool joindriver(IDirectDrawSurface4* target, const QueueingDevice& device);
+// Takes the device that joined with that pointer off target's driver.
+void leavedriver(IDirectDrawSurface4* target, const void* device);
 
 } // namespace ddraw

@@ -36,7 +36,7 @@ inline uint32_t depthfromz31(double z, double scale) {
 // Compares the n fragment depths z[] with the stored depths starting at row (the address of the
 // first pixel) and sets live[i] to 1 where the test passes, 0 where it fails; with write, stores
 // the passing depths. Returns the number of passing fragments.
-int depthtestspan(uint8_t* row, bool is16, Compare func, bool write, const uint32_t* z,
-                  uint8_t* live, int n);
+int depthtestspan(SpanCode spans, uint8_t* row, bool is16, Compare func, bool write,
+                  const uint32_t* z, uint8_t* live, int n);
 
 } // namespace raster

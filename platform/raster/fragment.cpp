@@ -27,12 +27,13 @@ bool makepipeline(const Target& target, const State& state, Pipeline& p) {
     }
     if (p.clipLeft >= p.clipRight || p.clipTop >= p.clipBottom) return false;
 
+    p.spans = usablespancode(state.spans);
     p.gouraud = state.gouraud;
     p.perspective = state.perspective;
     p.textured = makesampler(state, p.sampler);
     if (p.textured) {
-        p.magSample = selectsampler(state.texture->format, state.magFilter);
-        p.minSample = selectsampler(state.texture->format, state.minFilter);
+        p.magSample = selectsampler(state.texture->format, state.magFilter, p.spans);
+        p.minSample = selectsampler(state.texture->format, state.minFilter, p.spans);
     }
     p.modulate = state.modulate;
     p.specular = state.specular;

@@ -34,6 +34,7 @@ struct Pipeline {
     // The clip rectangle intersected with the colour (and used depth) buffer; right/bottom
     // exclusive, never empty.
     int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    SpanCode spans = SpanCode::Baseline; // usable: Avx2 only where the CPU has it
     bool gouraud = true;
     bool perspective = true;
     bool depthTest = false;
@@ -83,7 +84,7 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
         uint8_t* zrow =
             p.depth.data + ptrdiff_t(y) * p.depth.pitch + ptrdiff_t(x) * (p.depth16 ? 2 : 4);
         const int passed =
-            depthtestspan(zrow, p.depth16, p.depthFunc, p.depthWrite, f.depth, f.live, n);
+            depthtestspan(p.spans, zrow, p.depth16, p.depthFunc, p.depthWrite, f.depth, f.live, n);
         if (passed == 0) return;
         if (passed < n) mask = f.live;
     }
@@ -93,7 +94,7 @@ void shadefragments(const Pipeline& p, SampleFn sample, int x, int y, Fragments&
         } else {
             uint32_t texel[kSpanMax];
             sample(p.sampler, f.u, f.v, n, texel);
-            combinetexture(p.modulate, texel, f.color, n);
+            combinetexture(p.spans, p.modulate, texel, f.color, n);
         }
     }
     if (p.specular) addspecular(f.specular, f.color, n);

@@ -73,6 +73,15 @@ enum class Filter : uint8_t { Nearest, Linear };
 enum class Address : uint8_t { Wrap, Clamp };
 
 // How a primitive is drawn.
+// The two builds of the span loops (spanloop.h): AVX2 and the SSE2 baseline every x86-64 has.
+enum class SpanCode { Baseline, Avx2 };
+
+// Avx2 where the CPU (and this build) has it, else Baseline.
+SpanCode bestspancode();
+
+// The build to run for one that is asked for: Avx2 only where bestspancode gives it.
+SpanCode usablespancode(SpanCode wanted);
+
 struct State {
     bool gouraud = true; // false: flat, the colours (diffuse and specular) of the first vertex
     // Without depthTest the depth buffer is neither read nor written.
@@ -92,6 +101,8 @@ struct State {
     bool specular = false; // add the specular rgb, saturating
     // Pixel rectangle, right/bottom exclusive; an empty rectangle draws nothing.
     int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    // The build of the span loops to draw with (the same pixels either way).
+    SpanCode spans = SpanCode::Avx2;
 };
 
 struct Target {

@@ -40,13 +40,15 @@ struct BandShape {
 };
 
 // A thread that gets less than this estimate of one thread's work (nanoseconds) costs more to
-// wake and wait for than it saves. Waking a sleeping worker and handing it a band takes some
-// microseconds, a tree of wakes a few times that.
-constexpr double kWorkPerThread = 20000;
+// wake and wait for than it saves. A job after a pause finds its workers asleep: waking one
+// and handing it a band took 40-100 us of the job's time on a shared 15-core machine
+// (pipeline_bench's BM_QuadDrawAfterGap), so a second thread pays from about 100 us of work.
+constexpr double kWorkPerThread = 50000;
 
-// The estimated cost of a pixel of row work (a fill, copy or conversion), about 0.3 ns: a
-// thread for each 65536 pixels, so that a small window's present stays on the caller.
-constexpr double kRowPixelCost = kWorkPerThread / 65536;
+// The estimated cost of a pixel of row work (a fill, copy or conversion), in nanoseconds: a
+// thread for each 166,000 pixels or so, so that a 640 x 480 window's present stays on the
+// caller.
+constexpr double kRowPixelCost = 0.3;
 
 // The one rule for splitting work of an estimated cost (nanoseconds on one thread) over rows:
 // a thread for each workPerThread of it (all of them when workPerThread is 0), at most
@@ -54,7 +56,8 @@ constexpr double kRowPixelCost = kWorkPerThread / 65536;
 // bands, stays on the caller in one band.
 BandPlan planbands(double work, double workPerThread, int rows, int threads, BandShape shape);
 
-// The bands row work is cut into: one per thread, a thread for each 65536 pixels (planbands).
+// The bands row work is cut into: one per thread, a thread for each kWorkPerThread of its
+// pixels at kRowPixelCost (planbands).
 int rowbandcount(const Bands&, const RowWork&);
 
 // Runs work over its rows, in rowbandcount bands of nearly equal height; the rows any one call

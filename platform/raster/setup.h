@@ -102,6 +102,6 @@ inline bool nextrow(RowWalker& w, int clipLeft, int clipRight, int& left, int& r
 
 // Fills f's colour, specular, texture coordinates and depth as the pipeline uses them, for
 // the f.n pixels from (x, y) on, which lie in one aligned group of kSpanMax columns.
-void interpolatespan(const TriangleSetup&, const Pipeline&, int x, int y, Fragments& f);
+void interpolatespan(SpanCode, const TriangleSetup&, const Pipeline&, int x, int y, Fragments& f);
 
 } // namespace raster

@@ -11,13 +11,9 @@ SpanCode bestspancode() {
 #endif
 }
 
-namespace detail {
-std::atomic<SpanCode> chosenspancode{bestspancode()};
-}
-
-void usespancode(SpanCode code) {
-    detail::chosenspancode.store(code == SpanCode::Avx2 ? bestspancode() : SpanCode::Baseline,
-                                 std::memory_order_relaxed);
+SpanCode usablespancode(SpanCode wanted) {
+    static const SpanCode best = bestspancode();
+    return wanted == SpanCode::Avx2 ? best : SpanCode::Baseline;
 }
 
 } // namespace raster

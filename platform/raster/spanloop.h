@@ -1,31 +1,10 @@
 // The hottest span loops are built twice, for AVX2 and for the SSE2 baseline every x86-64 has,
-// and each call runs the build chosen for the process (usespancode; by default the best the CPU
+// and each call runs the build its draw's state names (State::spans, by default the best the CPU
 // has). The build keeps multiplies and adds apart (-ffp-contract=off), so both give the same
 // bits.
 #pragma once
 
-#include <atomic>
-
-namespace raster {
-
-enum class SpanCode { Baseline, Avx2 };
-
-// Avx2 where the CPU (and this build) has it, else Baseline.
-SpanCode bestspancode();
-
-// The build the span loops run from now on; Avx2 is taken only where bestspancode gives it.
-// Called before drawing starts (a device's creation), not while other threads draw.
-void usespancode(SpanCode);
-
-namespace detail {
-extern std::atomic<SpanCode> chosenspancode;
-}
-
-inline SpanCode spancode() {
-    return detail::chosenspancode.load(std::memory_order_relaxed);
-}
-
-} // namespace raster
+#include "platform/raster/raster.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define RASTER_AVX2_BUILD 1
@@ -40,7 +19,10 @@ inline SpanCode spancode() {
 // A helper of such a loop, inlined into each build of it.
 #define RASTER_SPAN_STEP [[gnu::always_inline]] inline
 
-// Defines function NAME(PARAMS) as a call of the body NAME##body(ARGS) in the build chosen.
+#define RASTER_UNWRAP(...) __VA_ARGS__
+
+// Defines function NAME(SpanCode spans, PARAMS) as a call of the body NAME##body(ARGS) in the
+// build spans names.
 #if RASTER_AVX2_BUILD
 #define RASTER_SPAN_BUILDS(type, name, params, args)                                               \
     namespace {                                                                                    \
@@ -51,12 +33,12 @@ inline SpanCode spancode() {
         return name##body args;                                                                    \
     }                                                                                              \
     }                                                                                              \
-    type name params {                                                                             \
-        return spancode() == SpanCode::Avx2 ? name##avx2 args : name##baseline args;               \
+    type name(SpanCode spans, RASTER_UNWRAP params) {                                              \
+        return spans == SpanCode::Avx2 ? name##avx2 args : name##baseline args;                    \
     }
 #else
 #define RASTER_SPAN_BUILDS(type, name, params, args)                                               \
-    type name params {                                                                             \
+    type name(SpanCode, RASTER_UNWRAP params) {                                                    \
         return name##body args;                                                                    \
     }
 #endif

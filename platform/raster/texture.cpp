@@ -26,6 +26,7 @@ bool makesampler(const State& state, Sampler& s) {
     s.palette = t->palette;
     s.addressU = state.addressU;
     s.addressV = state.addressV;
+    s.spans = usablespancode(state.spans);
     return true;
 }
 
@@ -250,8 +251,8 @@ RASTER_SPAN_BODY void samplenearestbody(const Sampler& s, const float* u, const 
     int x[kSpanMax], y[kSpanMax];
     for (int start = 0; start < n; start += kSpanMax) {
         const int count = n - start < kSpanMax ? n - start : kSpanMax;
-        nearestindices(u + start, count, s.width, s.addressU, x);
-        nearestindices(v + start, count, s.height, s.addressV, y);
+        nearestindices(s.spans, u + start, count, s.width, s.addressU, x);
+        nearestindices(s.spans, v + start, count, s.height, s.addressV, y);
         for (int i = 0; i < count; ++i)
             out[start + i] = texel(x[i], y[i]);
     }
@@ -450,8 +451,8 @@ RASTER_SPAN_BODY void samplelinearbody(const Sampler& s, const float* u, const f
     Taps x, y;
     for (int start = 0; start < n; start += kSpanMax) {
         const int count = n - start < kSpanMax ? n - start : kSpanMax;
-        lineartaps(u + start, count, s.width, s.addressU, x);
-        lineartaps(v + start, count, s.height, s.addressV, y);
+        lineartaps(s.spans, u + start, count, s.width, s.addressU, x);
+        lineartaps(s.spans, v + start, count, s.height, s.addressV, y);
         int i = 0;
 #if RASTER_AVX2_BUILD
         if constexpr (Eight && kQuadFormat<F>) i = bilinearrun8<F>(s, x, y, count, out + start);
@@ -500,19 +501,20 @@ RASTER_AVX2 void samplenearestavx2(const Sampler& s, const float* u, const float
 #endif
 
 // The format's sampler for the filter, in the build the span code chosen runs.
-template <Format F> SampleFn samplerfor(Filter filter) {
+template <Format F> SampleFn samplerfor(Filter filter, [[maybe_unused]] SpanCode spans) {
     const bool linear = filter == Filter::Linear;
 #if RASTER_AVX2_BUILD
-    if (spancode() == SpanCode::Avx2) return linear ? samplelinearavx2<F> : samplenearestavx2<F>;
+    if (spans == SpanCode::Avx2) return linear ? samplelinearavx2<F> : samplenearestavx2<F>;
 #endif
     return linear ? samplelinear<F> : samplenearest<F>;
 }
 
 } // namespace
 
-SampleFn selectsampler(Format format, Filter filter) {
+SampleFn selectsampler(Format format, Filter filter, SpanCode spans) {
     SampleFn fn = nullptr;
-    withformat(format, [&](auto tag) { fn = samplerfor<tag.value>(filter); });
+    withformat(format,
+               [&](auto tag) { fn = samplerfor<tag.value>(filter, usablespancode(spans)); });
     return fn;
 }
 

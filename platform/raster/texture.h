@@ -15,6 +15,7 @@ struct Sampler {
     int width = 0, height = 0, pitch = 0;
     const uint32_t* palette = nullptr;
     Address addressU = Address::Wrap, addressV = Address::Wrap;
+    SpanCode spans = SpanCode::Baseline; // the build of the span loops the samplers call
 };
 
 // Writes the 0xAARRGGBB texel colours at the n coordinates (u[i], v[i]) to out. Texel centres
@@ -25,8 +26,9 @@ using SampleFn = void (*)(const Sampler&, const float* u, const float* v, int n,
 // texels, a size below 1, an unknown format, or P8 without a palette).
 bool makesampler(const State&, Sampler&);
 
-// The sampling routine for a texel format and filter; null for Unknown.
-SampleFn selectsampler(Format, Filter);
+// The sampling routine for a texel format and filter, in the build asked for where the CPU has
+// it; null for Unknown.
+SampleFn selectsampler(Format, Filter, SpanCode = SpanCode::Avx2);
 
 // Whether a texture of the format reads faster once expanded (its texels are widened or looked
 // up in a palette on every read).

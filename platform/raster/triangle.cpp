@@ -22,7 +22,7 @@ void rastertriangle(const Pipeline& p, const TriangleSetup& s, int first, int la
         for (int x = left, next; x <= right; x = next) {
             next = (x & ~(kSpanMax - 1)) + kSpanMax;
             f.n = std::min(next, right + 1) - x;
-            interpolatespan(s, p, x, y, f);
+            interpolatespan(p.spans, s, p, x, y, f);
             shadefragments<F>(p, s.sample, x, y, f);
         }
     }

@@ -196,7 +196,7 @@ struct BandCanvas {
 // Every band of a job runs exactly once, whatever the bands and threads, job after job.
 TEST(BandPool, RunsEveryBandOnce) {
     for (int threads : {1, 2, 3, 8}) {
-        d3d::BandPool pool(threads, false);
+        d3d::BandPool pool(threads, d3d::BandPool::Follow::Nothing);
         EXPECT_EQ(pool.threads(), threads);
         for (int count : {0, 1, 2, 7, 8, 9, 64}) {
             for (int job = 0; job < 20; ++job) {
@@ -213,7 +213,7 @@ TEST(BandPool, RunsEveryBandOnce) {
 // Jobs handed to one pool from several threads at once each run every band once: a caller that
 // finds the pool busy does its bands itself.
 TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
-    d3d::BandPool pool(4, false);
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Nothing);
     std::atomic<int> missed{0};
     auto caller = [&] {
         for (int job = 0; job < 200; ++job) {
@@ -227,6 +227,37 @@ TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
     caller();
     other.join();
     EXPECT_EQ(missed.load(), 0);
+}
+
+// A caller that sleeps between its jobs most of the time, as a program paced to the display
+// does, has them run on its own thread once the pool has looked at it (every 100 ms): no
+// worker is woken, and the plan asks for one thread.
+TEST(BandPool, PacedCallerRunsItsJobsAlone) {
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex seen;
+    std::set<std::thread::id> threads;
+    struct Job {
+        std::mutex* seen;
+        std::set<std::thread::id>* threads;
+    } job{&seen, &threads};
+    auto note = [](const void* context, int) {
+        const Job& j = *static_cast<const Job*>(context);
+        const std::lock_guard lock(*j.seen);
+        j.threads->insert(std::this_thread::get_id());
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(350);
+    while (std::chrono::steady_clock::now() < until) {
+        pool.run({note, &job, 16});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    threads.clear();
+    for (int k = 0; k < 10; ++k) {
+        pool.run({note, &job, 16});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(threads, std::set<std::thread::id>{caller});
+    EXPECT_EQ(pool.bandthreads(), 1);
 }
 
 // A job wakes only the workers the machine has cores to spare for: the threads ready to run,
@@ -252,21 +283,21 @@ TEST(BandPool, SpareHelpersFollowTheThreadsReadyToRun) {
 // Row work is cut into bands only when each band has enough pixels to pay for a thread, never
 // into more bands than threads or rows.
 TEST(RowBands, CountFollowsThreadsAndSize) {
-    d3d::BandPool eight(8, false), one(1);
+    d3d::BandPool eight(8, d3d::BandPool::Follow::Nothing), one(1);
     struct Case {
         d3d::BandPool* pool;
         int rows;
         int64_t width;
         int bands;
     } cases[] = {
-        {&eight, 600, 800, 7},  // a full frame: 480,000 pixels, seven threads' worth
-        {&eight, 200, 600, 1},  // 120,000 pixels: under two threads' worth
-        {&eight, 200, 700, 2},  // 140,000 pixels: two bands
-        {&eight, 3, 100000, 3}, // more threads than rows
-        {&eight, 600, 0, 1},    // empty rows
-        {&eight, -5, 800, 1},   // bottom above top
-        {&one, 600, 800, 1},    // one thread
-        {nullptr, 600, 800, 1}, // no pool
+        {&eight, 768, 1024, 4},  // a full frame: 786,432 pixels, four threads' worth
+        {&eight, 400, 833, 1},   // 333,200 pixels: under two threads' worth
+        {&eight, 400, 834, 2},   // 333,600 pixels: two bands
+        {&eight, 3, 1000000, 3}, // more threads than rows
+        {&eight, 600, 0, 1},     // empty rows
+        {&eight, -5, 800, 1},    // bottom above top
+        {&one, 600, 800, 1},     // one thread
+        {nullptr, 600, 800, 1},  // no pool
     };
     for (const Case& c : cases) {
         const raster::RowWork work{nullptr, nullptr, 10, 10 + c.rows, c.width};
@@ -322,7 +353,7 @@ TEST(BandPlan, EachRowIsFoundInItsBand) {
 
 // A job asking for fewer threads than bands runs its bands on no more threads than that.
 TEST(BandPool, JobKeepsToItsThreads) {
-    d3d::BandPool pool(8, false);
+    d3d::BandPool pool(8, d3d::BandPool::Follow::Nothing);
     struct Seen {
         std::mutex mutex;
         std::set<std::thread::id> threads;
@@ -386,25 +417,25 @@ TEST(RowBands, BlitInBandsMatchesOneThread) {
          {0, 0, 803, 601}},
         {Format::XRGB8888,
          Format::XRGB8888,
-         640,
-         480,
-         640,
-         480,
-         {0, 0, 640, 480},
-         {0, 0, 640, 480}},
+         800,
+         600,
+         800,
+         600,
+         {0, 0, 800, 600},
+         {0, 0, 800, 600}},
         {Format::XRGB8888,
          Format::XRGB8888,
          1024,
          900,
-         500,
-         450,
+         700,
+         600,
          {3, 1, 1021, 899},
-         {0, 0, 500, 450}},
+         {0, 0, 700, 600}},
         {Format::P8, Format::XRGB8888, 300, 200, 700, 500, {0, 0, 300, 200}, {-20, -30, 730, 540}},
-        {Format::XRGB8888, Format::RGB565, 320, 240, 640, 481, {0, 0, 320, 240}, {0, 0, 640, 481}},
-        {Format::XRGB8888, Format::P8, 200, 150, 600, 450, {0, 0, 200, 150}, {0, 0, 600, 450}},
+        {Format::XRGB8888, Format::RGB565, 320, 240, 800, 601, {0, 0, 320, 240}, {0, 0, 800, 601}},
+        {Format::XRGB8888, Format::P8, 200, 150, 800, 600, {0, 0, 200, 150}, {0, 0, 800, 600}},
     };
-    d3d::BandPool pool(5, false);
+    d3d::BandPool pool(5, d3d::BandPool::Follow::Nothing);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.srcW << " x " << c.srcH << " onto " << c.destW << " x " << c.destH
@@ -434,7 +465,7 @@ TEST(BandPool, StartsWorkersLazilyAndJoinsThem) {
         EXPECT_EQ(settledthreadcount(before), before);
     }
     {
-        d3d::BandPool pool(4, false);
+        d3d::BandPool pool(4, d3d::BandPool::Follow::Nothing);
         EXPECT_EQ(settledthreadcount(before), before);
         pool.run({countband, &tally, 1});
         EXPECT_EQ(settledthreadcount(before), before);
@@ -457,7 +488,7 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
                      << c.width << " x " << c.height << ", " << c.threads << " threads");
         BandCanvas single(c.width, c.height, nullptr);
         single.draw();
-        d3d::BandPool pool(c.threads, false);
+        d3d::BandPool pool(c.threads, d3d::BandPool::Follow::Nothing);
         BandCanvas banded(c.width, c.height, &pool);
         banded.draw();
         EXPECT_GT(banded.largestBandCount, 1);
@@ -470,7 +501,7 @@ TEST(Bands, SceneInBandsMatchesOneThread) {
 // A draw whose work would not pay for a second thread stays on the calling thread even with a
 // pool; a large one is split, over no more threads than bands.
 TEST(Bands, SmallDrawStaysOnTheCaller) {
-    d3d::BandPool pool(4, false);
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Nothing);
     Canvas canvas(640, 480);
     canvas.context.bands = &pool;
     const D3DTLVERTEX small[] = {tl(10, 10, 0.5f, 0xFFFFFFFF), tl(40, 10, 0.5f, 0xFFFFFFFF),
@@ -1108,4 +1139,169 @@ TEST_F(QueuedDrawTest, WidenedCopyIsKeptWhileTheTextureIsUnchanged) {
     ASSERT_EQ(device->EndScene(), D3D_OK);
     EXPECT_EQ(pixel(20, 20), kRed);
     EXPECT_EQ(pixel(80, 20), kRed);
+}
+
+namespace {
+
+// Two DirectDraw objects, each with a hardware-class device drawing on two threads into a
+// target of its own: the fixture's (A) and a second one (B).
+class TwoDriversTest : public QueuedDrawTest {
+  protected:
+    TwoDriversTest() { threads = 2; }
+
+    struct Driver {
+        ComPtr<IDirectDraw> dd;
+        ComPtr<IDirectDraw4> dd4;
+        ComPtr<IDirect3D3> d3d;
+        ComPtr<IDirectDrawSurface4> target, plain;
+        ComPtr<IDirect3DDevice3> device;
+    };
+
+    void makeother() {
+        ASSERT_EQ(DirectDrawCreate(nullptr, other.dd.put(), nullptr), DD_OK);
+        ASSERT_EQ(other.dd->QueryInterface(IID_IDirectDraw4, other.dd4.putvoid()), DD_OK);
+        ASSERT_EQ(other.dd4->QueryInterface(IID_IDirect3D3, other.d3d.putvoid()), DD_OK);
+        other.target = othersurface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, xrgb8888());
+        other.plain = othersurface(DDSCAPS_OFFSCREENPLAIN, xrgb8888());
+        ASSERT_EQ(other.d3d->CreateDevice(deviceguid(deviceindex(true)), other.target.get(),
+                                          other.device.put(), nullptr),
+                  D3D_OK);
+    }
+    ComPtr<IDirectDrawSurface4> othersurface(DWORD caps, const DDPIXELFORMAT& format) {
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.ddsCaps.dwCaps = caps | DDSCAPS_SYSTEMMEMORY;
+        desc.dwWidth = desc.dwHeight = kSide;
+        desc.ddpfPixelFormat = format;
+        ComPtr<IDirectDrawSurface4> s;
+        EXPECT_EQ(other.dd4->CreateSurface(&desc, s.put(), nullptr), DD_OK);
+        return s;
+    }
+    void TearDown() override {
+        other = Driver{};
+        QueuedDrawTest::TearDown();
+    }
+
+    // The first pixel of one of B's surfaces, as 0x00RRGGBB.
+    static uint32_t firstpixel(IDirectDrawSurface4* s) {
+        ddraw::SurfaceView v;
+        EXPECT_TRUE(ddraw::viewsurface(s, v));
+        uint32_t p;
+        std::memcpy(&p, v.pixels.pixels, 4);
+        return p & 0xFFFFFF;
+    }
+
+    Driver other;
+};
+
+} // namespace
+
+// A draw queued on A's device stays queued through work on B's surfaces, and is written first
+// by whatever touches A's surfaces, or reads them from B (a blit out of A's target). B's device
+// joining and leaving changes none of A's wiring.
+TEST_F(TwoDriversTest, QueuedDrawIsWrittenOnlyByItsOwnDriversSurfaces) {
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+        bool writes; // whether the quad must be written by then
+    } cases[] = {
+        {"fill of B's surface", [this] { ASSERT_EQ(fill(other.plain.get(), 0), DD_OK); }, false},
+        {"B's device context",
+         [this] {
+             HDC dc = nullptr;
+             ASSERT_EQ(other.plain->GetDC(&dc), DD_OK);
+             ASSERT_EQ(other.plain->ReleaseDC(dc), DD_OK);
+         },
+         false},
+        {"B's device made and released",
+         [this] {
+             other.device = nullptr;
+             ASSERT_NO_FATAL_FAILURE(makeother());
+             other = Driver{};
+         },
+         false},
+        {"fill of A's surface",
+         [this] {
+             ComPtr<IDirectDrawSurface4> s =
+                 surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, kSide, kSide, xrgb8888());
+             ASSERT_EQ(fill(s.get(), 0), DD_OK);
+         },
+         true},
+        {"blit from A's target into B's surface",
+         [this] {
+             RECT quad{10, 10, 10 + kSide, 10 + kSide};
+             ASSERT_EQ(other.plain->Blt(nullptr, target.get(), &quad, DDBLT_WAIT, nullptr), DD_OK);
+             EXPECT_EQ(firstpixel(other.plain.get()), 0xFFFFFFu) << "B's copy of the quad";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+        ASSERT_NO_FATAL_FAILURE(makeother());
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(other.device->BeginScene(), D3D_OK);
+        drawquad(10, 10); // white, on A
+        ASSERT_NO_FATAL_FAILURE(c.touch());
+        EXPECT_EQ(pixel(15, 15), c.writes ? 0xFFFFFFu : 0u);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(pixel(15, 15), 0xFFFFFFu);
+        // A's wiring is whole after whatever B did: its next queued draw is written by a fill.
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawquad(40, 10);
+        ASSERT_EQ(fill(target.get(), 0), DD_OK);
+        EXPECT_EQ(pixel(45, 15), 0u) << "the fill over the second quad";
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        if (other.device) {
+            ASSERT_EQ(other.device->EndScene(), D3D_OK);
+        }
+        other = Driver{};
+        releasedevice();
+    }
+}
+
+// A's draws that read B's texture or palette are not left queued past them: B's surfaces write
+// only B's devices' draws, so changing the texture or its palette right after the draw leaves
+// the draw as it was.
+TEST_F(TwoDriversTest, DrawReadingAnotherDriversTextureIsNotLeftQueued) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    ASSERT_NO_FATAL_FAILURE(makeother());
+    ComPtr<IDirectDrawSurface4> othertexels = othersurface(DDSCAPS_TEXTURE, xrgb8888());
+    ASSERT_EQ(fill(othertexels.get(), kRed), DD_OK);
+    ComPtr<IDirect3DTexture2> othertexture;
+    ASSERT_EQ(othertexels->QueryInterface(IID_IDirect3DTexture2, othertexture.putvoid()), DD_OK);
+    ASSERT_EQ(device->SetTexture(0, othertexture.get()), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    ASSERT_EQ(fill(othertexels.get(), kBlue), DD_OK);
+    drawquad(40, 10);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(45, 15), kBlue);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+}
+
+// A palette made by B and attached to A's texture: changing its entries writes A's draws first.
+TEST_F(TwoDriversTest, AnotherDriversPaletteWritesTheDrawsThatReadIt) {
+    ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
+    ASSERT_NO_FATAL_FAILURE(makeother());
+    texels = surface(DDSCAPS_TEXTURE, kSide, kSide, p8format());
+    PALETTEENTRY entries[256] = {};
+    entries[1] = {255, 0, 0, 0};
+    ASSERT_EQ(
+        other.dd4->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, palette.put(), nullptr),
+        DD_OK);
+    ASSERT_EQ(texels->SetPalette(palette.get()), DD_OK);
+    ASSERT_EQ(fill(texels.get(), 1), DD_OK);
+    ASSERT_EQ(texels->QueryInterface(IID_IDirect3DTexture2, texture.putvoid()), DD_OK);
+    ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    drawquad(10, 10);
+    PALETTEENTRY blue{0, 0, 255, 0};
+    ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
+    drawquad(40, 10);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(45, 15), kBlue);
 }

@@ -242,13 +242,13 @@ TEST(Sampling, BilinearBuildsAgree) {
                     for (int first : {0, n})
                         for (int count : {1, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 72, n}) {
                             std::vector<uint32_t> wide(static_cast<size_t>(count)), baseline(wide);
-                            raster::usespancode(raster::SpanCode::Avx2);
-                            raster::selectsampler(f, raster::Filter::Linear)(
-                                s, &u[size_t(first)], &v[size_t(first)], count, wide.data());
-                            raster::usespancode(raster::SpanCode::Baseline);
-                            raster::selectsampler(f, raster::Filter::Linear)(
-                                s, &u[size_t(first)], &v[size_t(first)], count, baseline.data());
-                            raster::usespancode(raster::bestspancode());
+                            for (raster::SpanCode code :
+                                 {raster::SpanCode::Avx2, raster::SpanCode::Baseline}) {
+                                s.spans = code;
+                                raster::selectsampler(f, raster::Filter::Linear, code)(
+                                    s, &u[size_t(first)], &v[size_t(first)], count,
+                                    code == raster::SpanCode::Avx2 ? wide.data() : baseline.data());
+                            }
                             for (int i = 0; i < count; ++i)
                                 ASSERT_EQ(wide[size_t(i)], baseline[size_t(i)])
                                     << "format " << int(f) << " size " << size.width << "x"
