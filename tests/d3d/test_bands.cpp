@@ -592,7 +592,7 @@ TEST(Bands, QueuedSceneAtBandBordersMatchesOneThread) {
         Canvas single(97, 165, true);
         const BorderScene scene = borderscene(single.width, single.height);
         drawborderscene(single, scene, false);
-        d3d::BandPool pool(threads, false);
+        d3d::BandPool pool(threads, d3d::BandPool::Follow::Nothing);
         Canvas banded(single.width, single.height, true);
         banded.context.bands = &pool;
         banded.context.queue = true;
@@ -608,7 +608,7 @@ TEST(Bands, QueuedSceneAtBandBordersMatchesOneThread) {
 // The set-up records and the bins keep their memory from scene to scene: queueing and drawing
 // the same scene again allocates nothing.
 TEST(Bands, QueuedSceneAllocatesNothingTheSecondTime) {
-    d3d::BandPool pool(3, false);
+    d3d::BandPool pool(3, d3d::BandPool::Follow::Nothing);
     Canvas canvas(97, 160, true);
     canvas.context.bands = &pool;
     canvas.context.queue = true;
