@@ -29,14 +29,18 @@ struct ScratchFolders {
     ScratchFolders() = default;
     ScratchFolders(const ScratchFolders&) = delete;
     ScratchFolders& operator=(const ScratchFolders&) = delete;
-    ~ScratchFolders() {
+    ~ScratchFolders() { removeown(); }
+    // Removes the folders this process made and forgets them.
+    void removeown() {
         std::error_code ignored;
+        const pid_t self = getpid();
         for (const auto& [owner, folder] : made) {
-            if (owner != getpid()) continue;
+            if (owner != self) continue;
             // A test may have taken its rights away; give them back so the files can go.
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
             fs::remove_all(folder, ignored);
         }
+        std::erase_if(made, [self](const auto& entry) { return entry.first == self; });
     }
 };
 
@@ -46,6 +50,10 @@ ScratchFolders& scratchfolders() {
 }
 
 } // namespace
+
+void removescratchfolders() {
+    scratchfolders().removeown();
+}
 
 std::string makefolder(const std::string& prefix) {
     std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();

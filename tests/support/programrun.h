@@ -48,6 +48,9 @@ Picture picturenumber(const ProgramRun& run, int n);
 // A fresh empty folder under the system's temporary folder, removed with what it holds when
 // the test process ends.
 std::string makefolder(const std::string& prefix);
+// Removes now the folders makefolder made in this process: for a forked child that ends
+// through _exit, which runs no destructors.
+void removescratchfolders();
 // Copies bin/<program>, the mesh library and the data files named into folder (to run a
 // program with one of its files missing or replaced).
 void copyprogram(const std::string& program, const std::string& folder,

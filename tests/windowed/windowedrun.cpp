@@ -84,6 +84,7 @@ MeasuredRun runmeasured(const std::string& program, const RunOptions& options, l
         measured.status = run.status;
         measured.peakKilobytes = usage.ru_maxrss;
         measured.pictures = int(run.pictures.size());
+        removescratchfolders();
         const bool written = write(channel[1], &measured, sizeof measured) == sizeof measured;
         _exit(written ? 0 : 1);
     }
