@@ -190,12 +190,17 @@ class ScenePresentTest : public PresentTest, public ::testing::WithParamInterfac
         width = v.pixels.width;
         height = v.pixels.height;
         ASSERT_EQ(dd4->QueryInterface(IID_IDirect3D3, d3d.putvoid()), DD_OK);
-        ASSERT_EQ(d3d->CreateDevice(hardwaredevice(), back.get(), device.put(), nullptr), D3D_OK);
-        ASSERT_EQ(d3d->CreateViewport(viewport.put(), nullptr), D3D_OK);
-        ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(adddevice(device, viewport));
+    }
+
+    // A hardware-class device on the back surface, with a current viewport over all of it.
+    void adddevice(ComPtr<IDirect3DDevice3>& d, ComPtr<IDirect3DViewport3>& v) {
+        ASSERT_EQ(d3d->CreateDevice(hardwaredevice(), back.get(), d.put(), nullptr), D3D_OK);
+        ASSERT_EQ(d3d->CreateViewport(v.put(), nullptr), D3D_OK);
+        ASSERT_EQ(d->AddViewport(v.get()), D3D_OK);
         D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), 0, 0, DWORD(width), DWORD(height), -1, 1, 2, 2, 0, 1};
-        ASSERT_EQ(viewport->SetViewport2(&vp), D3D_OK);
-        ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
+        ASSERT_EQ(v->SetViewport2(&vp), D3D_OK);
+        ASSERT_EQ(d->SetCurrentViewport(v.get()), D3D_OK);
     }
 
     static const GUID& hardwaredevice() {
@@ -210,14 +215,17 @@ class ScenePresentTest : public PresentTest, public ::testing::WithParamInterfac
             D3DRECT all{0, 0, width, height};
             ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, clear, 1, 0), D3D_OK);
         }
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawquad(*device.get(), x);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+    }
+    static void drawquad(IDirect3DDevice3& d, float x) {
         auto corner = [](float sx, float sy) {
             return D3DTLVERTEX{sx, sy, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
         };
         D3DTLVERTEX quad[4] = {corner(x, 30), corner(x + 40, 30), corner(x, 70),
                                corner(x + 40, 70)};
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
-        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, quad, 4, 0), D3D_OK);
-        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(d.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, quad, 4, 0), D3D_OK);
     }
 
     // Shows the back surface's picture; returns the surface that now holds what is shown.
@@ -350,6 +358,25 @@ TEST_P(ScenePresentTest, PictureMadeByTheSceneIsNotMadeAgain) {
     ASSERT_EQ(back->ReleaseDC(dc), DD_OK);
     shown = present();
     EXPECT_EQ(picturepixel(5, 5), kBlue);
+    EXPECT_EQ(differences(shown), 0);
+}
+
+// Another device's draws on the surface, still queued when the scene ends, are written at the
+// present, after the scene's job made its picture: the picture shows them too.
+TEST_P(ScenePresentTest, AnotherDevicesDrawsWrittenAtThePresentShow) {
+    ASSERT_NO_FATAL_FAILURE(makeshown());
+    ComPtr<IDirect3DDevice3> other;
+    ComPtr<IDirect3DViewport3> otherViewport;
+    ASSERT_NO_FATAL_FAILURE(adddevice(other, otherViewport));
+    drawframe(0xFF0000, 10);
+    present();
+    ASSERT_EQ(other->BeginScene(), D3D_OK);
+    drawquad(*other.get(), 200);
+    drawframe(0, 20);
+    const ComPtr<IDirectDrawSurface4> shown = present();
+    ASSERT_EQ(other->EndScene(), D3D_OK);
+    EXPECT_EQ(picturepixel(220, 50), kWhite);
+    EXPECT_EQ(picturepixel(30, 50), kWhite);
     EXPECT_EQ(differences(shown), 0);
 }
 
