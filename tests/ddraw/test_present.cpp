@@ -131,11 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, WindowedPresentTest,
                          ::testing::Values(raster::Format::RGB565, raster::Format::XRGB8888));
 
 // How a 3D device's pictures are shown: by a flip of a 16-bit chain, or by the blit of a
-// render target of the format into a window's 300 x 200 client area.
+// render target of the format into a window's client area of that size.
 struct Showing {
     const char* name;
     bool flip;
     raster::Format format;
+    int width = 640, height = 480;
 };
 
 std::string showingname(const ::testing::TestParamInfo<Showing>& info) {
@@ -165,11 +166,12 @@ class ScenePresentTest : public PresentTest, public ::testing::WithParamInterfac
     void makeshown() {
         const Showing& showing = GetParam();
         if (showing.flip) {
-            enterfullscreen(640, 480, 16);
+            enterfullscreen(showing.width, showing.height, 16);
             ASSERT_NO_FATAL_FAILURE(makeflipchain(primary, back));
         } else {
-            window =
-                host::createwindow(host::WindowSpec{"windowed", 100, 150, 308, 227, true, true});
+            // The frame and caption take 8 columns and 27 rows.
+            window = host::createwindow(host::WindowSpec{"windowed", 100, 150, showing.width + 8,
+                                                         showing.height + 27, true, true});
             host::showwindow(window);
             ASSERT_EQ(dd4->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
             DDSURFACEDESC2 desc = surfacedesc(DDSD_CAPS, 0xA00);
@@ -181,8 +183,8 @@ class ScenePresentTest : public PresentTest, public ::testing::WithParamInterfac
             DDSURFACEDESC2 target =
                 surfacedesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
                             DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
-            target.dwWidth = 300;
-            target.dwHeight = 200;
+            target.dwWidth = DWORD(showing.width);
+            target.dwHeight = DWORD(showing.height);
             target.ddpfPixelFormat = ddraw::describeformat(showing.format);
             ASSERT_EQ(dd4->CreateSurface(&target, back.put(), nullptr), DD_OK);
         }
@@ -361,6 +363,39 @@ TEST_P(ScenePresentTest, PictureMadeByTheSceneIsNotMadeAgain) {
     EXPECT_EQ(differences(shown), 0);
 }
 
+// A scene large enough to be cut into bands, which neither clears nor draws the top 3 rows:
+// each band makes the picture of its own rows, those 3 included. The picture is the surface's,
+// but, once the scene's job made it (from the second frame, the present known), for a pixel
+// written behind the layer's back after the scene.
+TEST_P(ScenePresentTest, LargeSceneMakesThePictureInItsBands) {
+    ASSERT_NO_FATAL_FAILURE(makeshown());
+    const float w = float(width), h = float(height);
+    for (const DWORD corner : {0xFF2040u, 0x3060A0u}) {
+        // A shaded quad under the white one.
+        const D3DTLVERTEX shaded[4] = {{0, 3, 0.5f, 1, corner, 0, 0, 0},
+                                       {w, 3, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                       {0, h, 0.5f, 1, 0xFF0000FF, 0, 0, 0},
+                                       {w, h, 0.5f, 1, 0xFFFFFF00, 0, 0, 0}};
+        // Rows the scene leaves alone, changed before it.
+        DDBLTFX fill{};
+        fill.dwSize = sizeof fill;
+        fill.dwFillColor = raw(corner & 0xFFFFFF);
+        RECT top{0, 0, width, 3};
+        ASSERT_EQ(back->Blt(&top, nullptr, nullptr, DDBLT_COLORFILL, &fill), DD_OK);
+        D3DRECT below{0, 3, width, height};
+        ASSERT_EQ(viewport->Clear2(1, &below, D3DCLEAR_TARGET, 0x102030, 1, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX,
+                                        const_cast<D3DTLVERTEX*>(shaded), 4, 0),
+                  D3D_OK);
+        drawquad(*device.get(), 20);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        setrawpixel(back, 5, height - 2, raw(kWhite));
+        const ComPtr<IDirectDrawSurface4> shown = present();
+        EXPECT_EQ(differences(shown), corner == 0xFF2040u ? 0 : 1);
+    }
+}
+
 // Another device's draws on the surface, still queued when the scene ends, are written at the
 // present, after the scene's job made its picture: the picture shows them too.
 TEST_P(ScenePresentTest, AnotherDevicesDrawsWrittenAtThePresentShow) {
@@ -382,7 +417,8 @@ TEST_P(ScenePresentTest, AnotherDevicesDrawsWrittenAtThePresentShow) {
 
 INSTANTIATE_TEST_SUITE_P(Showings, ScenePresentTest,
                          ::testing::Values(Showing{"Flip16", true, raster::Format::RGB565},
-                                           Showing{"Window565", false, raster::Format::RGB565},
+                                           Showing{"Window565", false, raster::Format::RGB565, 300,
+                                                   200},
                                            Showing{"WindowXrgb", false, raster::Format::XRGB8888}),
                          showingname);
 
