@@ -1,5 +1,6 @@
 #include "platform/convert/convertblit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,11 +10,6 @@ namespace {
 
 using raster::Format;
 using raster::PixelTraits;
-
-// Converts n pixels of one row. xmap gives each destination pixel's source column; null means
-// the source columns follow one another from src.
-using RowConverter = void (*)(const uint8_t* src, const int* xmap, int n, uint8_t* dst,
-                              const uint32_t* srcPalette, const uint32_t* dstPalette);
 
 template <Format S> uint32_t loadpixel(const uint8_t* row, const int* xmap, int i) {
     using T = PixelTraits<S>;
@@ -60,17 +56,13 @@ RowConverter chooseconverter(Format src, Format dst) {
     return chosen;
 }
 
-// The destination span along one axis that maps into the source, and each position's source
-// coordinate: destination [first, first + map.size()).
-struct AxisMap {
-    int first = 0;
-    std::vector<int> map;
-};
-
-AxisMap mapaxis(int destStart, int destEnd, int destLimit, int srcStart, int srcEnd, int srcLimit) {
-    AxisMap axis;
+// The destination span of one axis that maps into the source, into axis (whose memory is kept).
+void mapaxis(int destStart, int destEnd, int destLimit, int srcStart, int srcEnd, int srcLimit,
+             AxisMap& axis) {
+    axis.first = 0;
+    axis.map.clear();
     const int64_t destLength = int64_t(destEnd) - destStart, srcLength = int64_t(srcEnd) - srcStart;
-    if (destLength <= 0 || srcLength <= 0) return axis;
+    if (destLength <= 0 || srcLength <= 0) return;
     const int from = destStart < 0 ? 0 : destStart, to = destEnd > destLimit ? destLimit : destEnd;
     for (int d = from; d < to; ++d) {
         // Rectangles may span the whole int range, so the product needs more than 64 bits.
@@ -82,7 +74,6 @@ AxisMap mapaxis(int destStart, int destEnd, int destLimit, int srcStart, int src
         if (axis.map.empty()) axis.first = d;
         axis.map.push_back(int(s));
     }
-    return axis;
 }
 
 // True when the columns follow one another, so a row can be read as one run.
@@ -92,30 +83,31 @@ bool isconsecutive(const std::vector<int>& map) {
     return true;
 }
 
-// One copy, worked out: the destination rows [rows.first, rows.first + rows.map.size()) take
-// source rows rows.map, each through convert.
-struct Copy {
-    const raster::PixelBuffer* dest;
-    const raster::PixelBuffer* src;
-    RowConverter convert;
-    const AxisMap* rows;
-    const int* xmap; // null: the columns run on from srcColumn
-    int srcColumn, destColumn, n;
-};
-
 // Destination rows [first, end) of the copy.
 void copyrows(const void* context, int first, int end) {
-    const Copy& c = *static_cast<const Copy*>(context);
-    const int srcBytes = raster::bytesperpixel(c.src->format);
-    const int dstBytes = raster::bytesperpixel(c.dest->format);
+    const PlannedCopy& c = *static_cast<const PlannedCopy*>(context);
+    const int srcBytes = raster::bytesperpixel(c.src.format);
+    const int dstBytes = raster::bytesperpixel(c.dest.format);
+    const int* xmap = c.consecutive ? nullptr : c.columns.map.data();
+    const int srcColumn = c.consecutive ? c.columns.map.front() : 0;
+    const int n = int(c.columns.map.size());
     for (int y = first; y < end; ++y) {
-        const int sourceRow = c.rows->map[size_t(y - c.rows->first)];
-        const uint8_t* srcRow = c.src->pixels + size_t(sourceRow) * size_t(c.src->pitch) +
-                                size_t(c.srcColumn) * size_t(srcBytes);
-        uint8_t* dstRow = c.dest->pixels + size_t(y) * size_t(c.dest->pitch) +
-                          size_t(c.destColumn) * size_t(dstBytes);
-        c.convert(srcRow, c.xmap, c.n, dstRow, c.src->palette, c.dest->palette);
+        const int sourceRow = c.rows.map[size_t(y - c.rows.first)];
+        const uint8_t* srcRow = c.src.pixels + size_t(sourceRow) * size_t(c.src.pitch) +
+                                size_t(srcColumn) * size_t(srcBytes);
+        uint8_t* dstRow = c.dest.pixels + size_t(y) * size_t(c.dest.pitch) +
+                          size_t(c.columns.first) * size_t(dstBytes);
+        c.convert(srcRow, xmap, n, dstRow, c.src.palette, c.dest.palette);
     }
+}
+
+// The destination rows whose source rows lie in [top, bottom) (the map never goes back up).
+void copysourcerowsof(const void* context, int top, int bottom) {
+    const PlannedCopy& c = *static_cast<const PlannedCopy*>(context);
+    const std::vector<int>& map = c.rows.map;
+    const auto first = std::lower_bound(map.begin(), map.end(), top);
+    const auto end = std::lower_bound(first, map.end(), bottom);
+    copyrows(&c, c.rows.first + int(first - map.begin()), c.rows.first + int(end - map.begin()));
 }
 
 // True when the two buffers' memory overlaps: a copy within one buffer must go row after row.
@@ -128,27 +120,48 @@ bool overlaps(const raster::PixelBuffer& a, const raster::PixelBuffer& b) {
 
 } // namespace
 
-bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
-                 const raster::PixelBuffer& src, const RECT& srcRect, const raster::Bands& bands) {
+bool plancopy(const raster::PixelBuffer& dest, const RECT& destRect, const raster::PixelBuffer& src,
+              const RECT& srcRect, PlannedCopy& copy) {
     const RowConverter convert = chooseconverter(src.format, dest.format);
     if (!convert || !dest.pixels || !src.pixels) return false;
-    const AxisMap columns =
-        mapaxis(destRect.left, destRect.right, dest.width, srcRect.left, srcRect.right, src.width);
-    const AxisMap rows = mapaxis(destRect.top, destRect.bottom, dest.height, srcRect.top,
-                                 srcRect.bottom, src.height);
-    if (columns.map.empty() || rows.map.empty()) return true;
-    const bool run = isconsecutive(columns.map);
-    const Copy copy{&dest,
-                    &src,
-                    convert,
-                    &rows,
-                    run ? nullptr : columns.map.data(),
-                    run ? columns.map.front() : 0,
-                    columns.first,
-                    int(columns.map.size())};
-    const int top = rows.first, bottom = rows.first + int(rows.map.size());
-    raster::runrows(overlaps(dest, src) ? raster::Bands{} : bands,
-                    {copyrows, &copy, top, bottom, copy.n});
+    copy.dest = dest;
+    copy.src = src;
+    copy.convert = convert;
+    mapaxis(destRect.left, destRect.right, dest.width, srcRect.left, srcRect.right, src.width,
+            copy.columns);
+    mapaxis(destRect.top, destRect.bottom, dest.height, srcRect.top, srcRect.bottom, src.height,
+            copy.rows);
+    copy.consecutive = isconsecutive(copy.columns.map);
+    return true;
+}
+
+bool isempty(const PlannedCopy& copy) {
+    return copy.columns.map.empty() || copy.rows.map.empty();
+}
+
+bool coverswhole(const PlannedCopy& c) {
+    return c.columns.first == 0 && int(c.columns.map.size()) == c.dest.width && c.rows.first == 0 &&
+           int(c.rows.map.size()) == c.dest.height;
+}
+
+raster::RowWork sourcerows(const PlannedCopy& copy) {
+    if (isempty(copy)) return {};
+    return {copysourcerowsof, &copy, copy.rows.map.front(), copy.rows.map.back() + 1,
+            int64_t(copy.columns.map.size())};
+}
+
+void copyall(const PlannedCopy& copy, const raster::Bands& bands) {
+    if (isempty(copy)) return;
+    const int top = copy.rows.first, bottom = copy.rows.first + int(copy.rows.map.size());
+    raster::runrows(overlaps(copy.dest, copy.src) ? raster::Bands{} : bands,
+                    {copyrows, &copy, top, bottom, int64_t(copy.columns.map.size())});
+}
+
+bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
+                 const raster::PixelBuffer& src, const RECT& srcRect, const raster::Bands& bands) {
+    PlannedCopy copy;
+    if (!plancopy(dest, destRect, src, srcRect, copy)) return false;
+    copyall(copy, bands);
     return true;
 }
 

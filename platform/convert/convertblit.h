@@ -6,6 +6,8 @@
 #include "platform/raster/rowbands.h"
 #include "platform/win32/types.h"
 
+#include <vector>
+
 namespace convert {
 
 // Copies the source rectangle of src onto the destination rectangle of dest (right and bottom
@@ -19,5 +21,40 @@ namespace convert {
 bool convertblit(const raster::PixelBuffer& dest, const RECT& destRect,
                  const raster::PixelBuffer& src, const RECT& srcRect,
                  const raster::Bands& bands = {});
+
+// Converts n pixels of one row. xmap gives each destination pixel's source column; null means
+// the source columns follow one another from src.
+using RowConverter = void (*)(const uint8_t* src, const int* xmap, int n, uint8_t* dst,
+                              const uint32_t* srcPalette, const uint32_t* dstPalette);
+
+// The destination span along one axis that maps into the source, and each position's source
+// coordinate: destination [first, first + map.size()).
+struct AxisMap {
+    int first = 0;
+    std::vector<int> map;
+};
+
+// One copy of convertblit, worked out ahead so that it can be done later, perhaps piece by piece
+// as the source's rows become ready.
+struct PlannedCopy {
+    raster::PixelBuffer dest, src;
+    RowConverter convert = nullptr; // for the two formats
+    AxisMap columns, rows;
+    bool consecutive = false; // the source columns follow one another
+};
+
+// Works out the copy convertblit would make, copying nothing; false when either format is
+// Unknown or a buffer has no memory.
+bool plancopy(const raster::PixelBuffer& dest, const RECT& destRect, const raster::PixelBuffer& src,
+              const RECT& srcRect, PlannedCopy& copy);
+// Whether the copy writes no pixel, or every pixel of its destination.
+bool isempty(const PlannedCopy& copy);
+bool coverswhole(const PlannedCopy& copy);
+// The copy as work over the source rows it reads: rows(context, top, bottom) writes the
+// destination rows taken from source rows [top, bottom); no rows when the copy is empty. The
+// copy must outlive the work.
+raster::RowWork sourcerows(const PlannedCopy& copy);
+// Does the whole copy, in bands of destination rows on bands' threads.
+void copyall(const PlannedCopy& copy, const raster::Bands& bands = {});
 
 } // namespace convert

@@ -53,8 +53,12 @@ Device::~Device() {
         v->attach(nullptr);
 }
 
-void Device::flushdraws() {
-    flushscene(draw_);
+void Device::flushdraws(const raster::RowWork* finish) {
+    if (draw_.scene.draws.empty()) return;
+    flushscene(draw_, finish);
+    // Written after the draws were queued: a picture made from the target before (by another
+    // device's scene, say) is out of date.
+    ddraw::markchanged(target_.get());
 }
 
 bool Device::queueclear(const QueuedClear& clear) {
@@ -111,7 +115,12 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
     if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
     inScene_ = false;
-    flushdraws();
+    // When the target is what the driver presents, the scene's job also makes the present's
+    // picture, each band from the rows it has just drawn.
+    const raster::RowWork present =
+        draw_.scene.draws.empty() ? raster::RowWork{} : ddraw::presentrows(target_.get());
+    flushdraws(present.rows ? &present : nullptr);
+    if (present.rows) ddraw::presentrowsmade(target_.get());
     return D3D_OK;
 }
 

@@ -103,8 +103,9 @@ class Device final : public RefCounted<IDirect3DDevice3> {
     bool bindrendertarget(TargetBinding& binding) const;
     // The threads the device draws on; null when it draws on the caller alone.
     BandPool* bandpool() const { return bands_.get(); }
-    // Writes the pixels of the draws queued so far in the scene (EndScene does it too).
-    void flushdraws();
+    // Writes the pixels of the draws queued so far in the scene (EndScene does it too), then
+    // marks the target changed; with finish, the same job hands it the rows (flushscene).
+    void flushdraws(const raster::RowWork* finish = nullptr);
     // Queues the clear after the draws queued so far; false when the device queues nothing.
     bool queueclear(const QueuedClear& clear);
 

@@ -111,8 +111,16 @@ struct SceneJob {
     Rows rows;
     int count;
     size_t chunks;
+    const raster::RowWork* finish; // null: none
     mutable std::atomic<size_t> nextChunk{0};
 };
+
+// The finishing work of rows [top, bottom), those of it that lie there.
+void finishrows(const raster::RowWork& finish, int top, int bottom) {
+    top = std::max(top, finish.top);
+    bottom = std::min(bottom, finish.bottom);
+    if (top < bottom) finish.rows(finish.context, top, bottom);
+}
 
 // Bins the items of chunk k into the chunk's bins, and marks it done.
 void binchunk(const SceneJob& job, size_t k) {
@@ -153,6 +161,7 @@ void rasterizesceneband(const void* context, int k) {
         for (uint32_t item : bins.bands[size_t(k)])
             drawitem(q, item, rows.top, rows.bottom);
     }
+    if (job.finish) finishrows(*job.finish, rows.top, rows.bottom);
 }
 
 } // namespace
@@ -222,7 +231,7 @@ void queueclear(DrawContext& c, const QueuedClear& clear) {
     q.work += pixels * clearpixelcost(clear.color, clear.depth && clear.target.hasDepth);
 }
 
-void flushscene(DrawContext& c) {
+void flushscene(DrawContext& c, const raster::RowWork* finish) {
     SceneQueue& q = c.scene;
     if (q.draws.empty()) return;
     pointatcopies(q);
@@ -230,6 +239,11 @@ void flushscene(DrawContext& c) {
     for (const QueuedDraw& d : q.draws) {
         rows.top = std::min(rows.top, d.rows.top);
         rows.bottom = std::max(rows.bottom, d.rows.bottom);
+    }
+    if (finish) {
+        // Rows no draw writes are finished by the bands that take them.
+        rows.top = std::min(rows.top, finish->top);
+        rows.bottom = std::max(rows.bottom, finish->bottom);
     }
     const raster::BandPlan plan = planrows(c.bands, q.work, c.workPerThread, rows);
     if (q.records.capacity < q.items.size()) {
@@ -242,11 +256,12 @@ void flushscene(DrawContext& c) {
             q.records.at[k].state.store(kNotSetUp, std::memory_order_relaxed);
             drawitem(q, uint32_t(k), rows.top, rows.bottom);
         }
+        if (finish) raster::runrows(rowbands(c.bands), *finish);
     } else {
         const size_t chunks = (q.items.size() + kBinChunk - 1) / kBinChunk;
         if (q.bins.size() < chunks) q.bins.resize(chunks);
         resetflags(q.chunkDone, chunks);
-        const SceneJob job{&q, rows, plan.bands, chunks};
+        const SceneJob job{&q, rows, plan.bands, chunks, finish};
         c.bands->run({rasterizesceneband, &job, plan.bands, plan.threads});
         for (size_t k = 0; k < chunks; ++k)
             clearbins(q.bins[k]);

@@ -10,6 +10,7 @@
 #include "platform/direct3d/binning.h"
 #include "platform/direct3d/pipeline.h"
 #include "platform/raster/fragment.h"
+#include "platform/raster/rowbands.h"
 #include "platform/raster/setup.h"
 
 #include <atomic>
@@ -118,8 +119,10 @@ void queueclear(DrawContext& context, const QueuedClear& clear);
 // Rasterizes the queued draws, in order, and returns when every pixel is written. The
 // surfaces and textures they use must not have changed since they were queued: the device
 // flushes before a clear, and DirectDraw before it touches a surface or palette
-// (the device joins its target's driver: ddraw::joindriver).
-void flushscene(DrawContext& context);
+// (the device joins its target's driver: ddraw::joindriver). With finish, the same job then
+// hands the target's rows [finish->top, finish->bottom) to finish->rows, each band the rows it
+// has drawn, so that they are read while still in its cache (the present's copy of them).
+void flushscene(DrawContext& context, const raster::RowWork* finish = nullptr);
 
 // Queues the draw of context's current primitives (their vertices copied, its texture's widened
 // copy chosen and its raster pipeline resolved) for flushscene.

@@ -4,6 +4,7 @@
 // (driver.cpp, surfacecreate.cpp, surface.cpp, blit.cpp, flip.cpp, palette.cpp, clipper.cpp).
 #pragma once
 
+#include "platform/convert/convertblit.h"
 #include "platform/direct3d/d3d.h"
 #include "platform/directdraw/ddraw.h"
 #include "platform/directdraw/surfaceview.h"
@@ -19,6 +20,19 @@
 
 namespace ddraw {
 
+class Surface;
+
+// The driver's last present, which the 3D device's scene job makes again for the next picture
+// of the same surface (presentrows): the primary it went through, its source, and the picture
+// made ahead into the primary's preparedPicture with the source's present stamp at that time.
+struct PresentPlan {
+    Surface* primary = nullptr; // no reference: a surface's destruction forgets the plan
+    const Surface* source = nullptr;
+    RECT dest{}, src{};        // windowed: in the client area, and in the source
+    convert::PlannedCopy copy; // the copy made ahead
+    uint64_t madeFrom = 0;     // 0: no picture made
+};
+
 // What a DirectDraw object and every surface made from it share; it outlives the DirectDraw
 // object while surfaces remain, so their video memory goes back to the right account.
 struct DriverState {
@@ -31,6 +45,7 @@ struct DriverState {
     raster::SpanCode spans = raster::SpanCode::Avx2;
     // The 3D devices on this driver's surfaces that keep draws, in the order they joined.
     std::vector<QueueingDevice> queueing;
+    PresentPlan present;
 };
 
 bool isexclusive(const DriverState& driver);
@@ -107,6 +122,9 @@ class Surface final : public RefCounted<IDirectDrawSurface4, IDirect3DTexture2> 
     // primary's memory converted when it is not XRGB8888 already.
     std::vector<uint32_t> clientPicture;
     int clientWidth = 0, clientHeight = 0;
+    // The next picture, made ahead by a 3D device's scene job (PresentPlan), shown in place of
+    // clientPicture when its source has not changed since.
+    std::vector<uint32_t> preparedPicture;
 
   private:
     ~Surface() override;

@@ -60,6 +60,8 @@ void leavedriver(IDirectDrawSurface4* target, const void* device) {
 
 Surface::~Surface() {
     writequeueddraws(*driver);
+    if (driver->present.primary == this || driver->present.source == this)
+        driver->present = PresentPlan{};
     if (dc) gdi::deletesurfacedc(dc);
     replacereference(zBuffer, static_cast<Surface*>(nullptr));
     replacereference(palette, static_cast<Palette*>(nullptr));

@@ -48,6 +48,16 @@ struct QueueingDevice {
     raster::Bands bands;
 };
 
+// The copy the next present of target will make, for the job that writes target's rows to do as
+// each band finishes them: over target's rows, writing a picture of the driver's own (not
+// what is shown now). No rows when target is not what the driver last presented (the back
+// buffer of a flip chain, or the source of a windowed primary's blit), or the present needs
+// no copy of it. The job must call presentrowsmade(target) once it is done and target is
+// marked changed; a present of target unchanged since then shows that picture, and any other
+// present makes its own.
+raster::RowWork presentrows(IDirectDrawSurface4* target);
+void presentrowsmade(IDirectDrawSurface4* target);
+
 // Joins device to the driver of target; false when target is not one of the layer's surfaces.
 bool joindriver(IDirectDrawSurface4* target, const QueueingDevice& device);
 // Takes the device that joined with that pointer off target's driver.

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 // Starts the headless host; pictures are captured into a fresh folder when captureDir is given.
-inline void startheadless(const host::Profile& profile, const std::string& captureDir = "") {
+inline void startheadless(const host::Profile& profile, const std::string& captureDir = "",
+                          int threads = 0) {
     host::Settings settings;
     settings.headless = true;
+    settings.threads = threads;
     settings.captureDir = captureDir;
     if (!captureDir.empty()) {
         std::filesystem::remove_all(captureDir);
@@ -44,7 +46,7 @@ inline DDSURFACEDESC2 flipchaindesc() {
 class DirectDrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        startheadless(host::builtinprofile(), capturedir());
+        startheadless(host::builtinprofile(), capturedir(), threads);
         ASSERT_EQ(DirectDrawCreate(nullptr, dd.put(), nullptr), DD_OK);
         ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw4, dd4.putvoid()), DD_OK);
     }
@@ -80,6 +82,7 @@ class DirectDrawTest : public ::testing::Test {
         ASSERT_EQ(primary->GetAttachedSurface(&caps, back.put()), DD_OK);
     }
 
+    int threads = 0; // the host's thread setting for 3D devices (0: not set)
     ComPtr<IDirectDraw> dd;
     ComPtr<IDirectDraw4> dd4;
     HWND window = nullptr;
