@@ -17,12 +17,21 @@ namespace d3d {
 
 namespace {
 
-// How long a thread watches for the next job or the last band before it sleeps.
+// How long the caller watches for the last band before it sleeps, and the shortest watch of a
+// worker for the next job.
 constexpr std::chrono::microseconds kWatchBeforeSleep{50};
 
-// Polls ready (with a pause between polls) until it holds or kWatchBeforeSleep has passed.
-template <class Ready> bool watch(Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+// Workers watch for the next job only while jobs come less than this apart (a job's end to the
+// next one's post): an unpaced program's frames, whose calling thread works a few tens to
+// hundreds of microseconds between its jobs. Waking a sleeping worker took 40-50 us on a shared
+// 15-core machine, and the wakes spread as a tree, so the last of 14 workers started some 200 us
+// into the job; a program paced to the display, milliseconds between its jobs, never watches.
+constexpr std::chrono::microseconds kLongestWatch{500};
+
+// Polls ready (with a pause between polls) until it holds or the watch has passed.
+template <class Ready>
+bool watch(Ready&& ready, std::chrono::steady_clock::duration length = kWatchBeforeSleep) {
+    const auto until = std::chrono::steady_clock::now() + length;
     for (int polls = 1;; ++polls) {
         if (ready()) return true;
         _mm_pause();
@@ -148,8 +157,12 @@ void BandPool::run(const BandJob& job) {
 
 void BandPool::notegap() {
     const int64_t ended = lastEnded_.load(std::memory_order_relaxed);
-    const int64_t watchTicks = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
-    burst_.store(ticksnow() - ended < watchTicks, std::memory_order_relaxed);
+    const int64_t gap = ticksnow() - ended;
+    const int64_t shortest = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
+    const int64_t longest = std::chrono::steady_clock::duration(kLongestWatch).count();
+    // Twice the gap, so that a frame that takes somewhat longer than the last is still caught.
+    watchTicks_.store(gap < longest ? std::clamp(2 * gap, shortest, longest) : 0,
+                      std::memory_order_relaxed);
 }
 
 int BandPool::helpersforload() {
@@ -211,9 +224,11 @@ void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
-        if (!crowded_.load(std::memory_order_relaxed) && burst_.load(std::memory_order_relaxed)) {
+        const int64_t watchTicks = watchTicks_.load(std::memory_order_relaxed);
+        if (!crowded_.load(std::memory_order_relaxed) && watchTicks > 0) {
             watching_.fetch_add(1, std::memory_order_relaxed);
-            watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
+            watch([&] { return posted_.load(std::memory_order_acquire) != seen; },
+                  std::chrono::steady_clock::duration(watchTicks));
             watching_.fetch_sub(1, std::memory_order_relaxed);
         }
         {

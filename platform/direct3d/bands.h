@@ -1,8 +1,9 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. While jobs follow each other closely (the last one came within a few tens of
-// microseconds of the one before), a worker that runs out of bands watches for the next job that
-// long before it sleeps on a condition variable; otherwise, as in a program paced to the display,
-// where a frame's jobs are milliseconds apart, it sleeps at once. The caller waits for the last
+// taking its share. While jobs follow each other closely (the last one came within a few hundred
+// microseconds of the one before, as an unpaced program's frames do), a worker that runs out of
+// bands watches for the next job about twice that long before it sleeps on a condition
+// variable; otherwise, as in a program paced to the display, where a frame's jobs are
+// milliseconds apart, it sleeps at once. The caller waits for the last
 // band by watching, then sleeping, the same way. On a machine with more threads ready to run
 // than cores, a job wakes only as many workers as there are cores to spare, and no thread
 // watches: a woken worker would wait for a core while the caller does its bands, and a watching
@@ -83,7 +84,8 @@ class BandPool {
     void takebands(const BandJob& job, uint32_t generation);
     // The workers a job may wake now, from a look at the machine's load every few milliseconds.
     int helpersforload();
-    // Notes whether the job being posted came within a watch of the last one's end (burst_).
+    // Notes how long workers watch for the job after the one being posted (watchTicks_), from
+    // how long after the last one's end it came.
     void notegap();
     // At a look at the load (by the thread that won it): whether jobs run on the caller alone
     // from now on, from the calling thread's CPU time and the workers' since the last look.
@@ -113,10 +115,10 @@ class BandPool {
     std::atomic<int> helpersForLoad_{0};
     std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
     std::atomic<int> watching_{0};     // workers watching for the next job
-    // Steady clock ticks when the last job ended, and whether the job after it came so soon that
-    // a worker's watch would have caught it: workers watch after a job only then.
+    // Steady clock ticks when the last job ended, and how long workers watch for the next job
+    // after the one running (0: they sleep at once), from how soon it followed the one before.
     std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
-    std::atomic<bool> burst_{false};
+    std::atomic<int64_t> watchTicks_{0};
     // The calling thread's CPU time and the clock at the last look, and the thread that looked
     // (guarded by winning the look); the steady clock ticks workers spent in bands since.
     int64_t busyWall_ = 0, busyCpu_ = 0;
