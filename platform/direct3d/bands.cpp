@@ -160,8 +160,11 @@ void BandPool::notegap() {
     const int64_t gap = ticksnow() - ended;
     const int64_t shortest = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
     const int64_t longest = std::chrono::steady_clock::duration(kLongestWatch).count();
-    // Twice the gap, so that a frame that takes somewhat longer than the last is still caught.
-    watchTicks_.store(gap < longest ? std::clamp(2 * gap, shortest, longest) : 0,
+    // A frame may hold several jobs, a short gap between them and a longer one before the next
+    // frame's first: the watch follows the longest recent gap, forgetting a quarter of it a job,
+    // and twice that, so that a frame somewhat longer than the last is still caught.
+    recentGap_ = gap < longest ? std::max(gap, recentGap_ - recentGap_ / 4) : 0;
+    watchTicks_.store(recentGap_ > 0 ? std::clamp(2 * recentGap_, shortest, longest) : 0,
                       std::memory_order_relaxed);
 }
 

@@ -119,6 +119,7 @@ class BandPool {
     // after the one running (0: they sleep at once), from how soon it followed the one before.
     std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
     std::atomic<int64_t> watchTicks_{0};
+    int64_t recentGap_ = 0; // the longest recent gap (ticks), by the thread posting the jobs
     // The calling thread's CPU time and the clock at the last look, and the thread that looked
     // (guarded by winning the look); the steady clock ticks workers spent in bands since.
     int64_t busyWall_ = 0, busyCpu_ = 0;
