@@ -21,12 +21,14 @@ namespace {
 // worker for the next job.
 constexpr std::chrono::microseconds kWatchBeforeSleep{50};
 
-// Workers watch for the next job only while jobs come less than this apart (a job's end to the
-// next one's post): an unpaced program's frames, whose calling thread works a few tens to
+// Workers watch for the next job only while jobs come less than kLongestGap apart (a job's end to
+// the next one's post): an unpaced program's frames, whose calling thread works a few tens to
 // hundreds of microseconds between its jobs. Waking a sleeping worker took 40-50 us on a shared
 // 15-core machine, and the wakes spread as a tree, so the last of 14 workers started some 200 us
 // into the job; a program paced to the display, milliseconds between its jobs, never watches.
-constexpr std::chrono::microseconds kLongestWatch{500};
+// A watch lasts about twice the time from one post to the next (a worker left out of a job
+// watches through it and the gap after it), at most kLongestWatch.
+constexpr std::chrono::microseconds kLongestGap{500}, kLongestWatch{2000};
 
 // Polls ready (with a pause between polls) until it holds or the watch has passed.
 template <class Ready>
@@ -156,15 +158,23 @@ void BandPool::run(const BandJob& job) {
 }
 
 void BandPool::notegap() {
-    const int64_t ended = lastEnded_.load(std::memory_order_relaxed);
-    const int64_t gap = ticksnow() - ended;
-    const int64_t shortest = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
-    const int64_t longest = std::chrono::steady_clock::duration(kLongestWatch).count();
+    const int64_t now = ticksnow();
+    const int64_t gap = now - lastEnded_.load(std::memory_order_relaxed);
+    const int64_t period = now - lastPosted_;
+    lastPosted_ = now;
+    auto ticks = [](std::chrono::microseconds t) {
+        return std::chrono::steady_clock::duration(t).count();
+    };
     // A frame may hold several jobs, a short gap between them and a longer one before the next
-    // frame's first: the watch follows the longest recent gap, forgetting a quarter of it a job,
-    // and twice that, so that a frame somewhat longer than the last is still caught.
-    recentGap_ = gap < longest ? std::max(gap, recentGap_ - recentGap_ / 4) : 0;
-    watchTicks_.store(recentGap_ > 0 ? std::clamp(2 * recentGap_, shortest, longest) : 0,
+    // frame's first. Workers watch while the longest recent gap is short enough (forgetting a
+    // quarter of it a job: a paced program's long gaps keep it long), and for twice the longest
+    // recent period, so that a frame somewhat longer than the last is still caught.
+    recentGap_ = std::max(gap, recentGap_ - recentGap_ / 4);
+    recentPeriod_ = std::max(period, recentPeriod_ - recentPeriod_ / 4);
+    const bool watch = recentGap_ < ticks(kLongestGap);
+    watchTicks_.store(watch ? std::clamp(2 * std::min(recentPeriod_, ticks(kLongestWatch)),
+                                         ticks(kWatchBeforeSleep), ticks(kLongestWatch))
+                            : 0,
                       std::memory_order_relaxed);
 }
 

@@ -1,9 +1,9 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. While jobs follow each other closely (the last one came within a few hundred
-// microseconds of the one before, as an unpaced program's frames do), a worker that runs out of
-// bands watches for the next job about twice that long before it sleeps on a condition
-// variable; otherwise, as in a program paced to the display, where a frame's jobs are
-// milliseconds apart, it sleeps at once. The caller waits for the last
+// taking its share. While jobs follow each other closely (each came within a few hundred
+// microseconds of the end of the one before, as an unpaced program's frames do), a worker that
+// runs out of bands watches for the next job for about twice the time from one job to the next
+// before it sleeps on a condition variable; otherwise, as in a program paced to the display,
+// where a frame's jobs are milliseconds apart, it sleeps at once. The caller waits for the last
 // band by watching, then sleeping, the same way. On a machine with more threads ready to run
 // than cores, a job wakes only as many workers as there are cores to spare, and no thread
 // watches: a woken worker would wait for a core while the caller does its bands, and a watching
@@ -119,7 +119,9 @@ class BandPool {
     // after the one running (0: they sleep at once), from how soon it followed the one before.
     std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
     std::atomic<int64_t> watchTicks_{0};
-    int64_t recentGap_ = 0; // the longest recent gap (ticks), by the thread posting the jobs
+    // By the thread posting the jobs: when the last job was posted, and the longest recent gaps
+    // (a job's end to the next one's post) and periods (a post to the next), in ticks.
+    int64_t lastPosted_ = INT64_MIN / 2, recentGap_ = INT64_MAX / 2, recentPeriod_ = 0;
     // The calling thread's CPU time and the clock at the last look, and the thread that looked
     // (guarded by winning the look); the steady clock ticks workers spent in bands since.
     int64_t busyWall_ = 0, busyCpu_ = 0;
