@@ -21,13 +21,11 @@ namespace {
 // worker for the next job.
 constexpr std::chrono::microseconds kWatchBeforeSleep{50};
 
-// Workers watch for the next job only while jobs come less than kLongestGap apart (a job's end to
-// the next one's post): an unpaced program's frames, whose calling thread works a few tens to
-// hundreds of microseconds between its jobs. Waking a sleeping worker took 40-50 us on a shared
-// 15-core machine, and the wakes spread as a tree, so the last of 14 workers started some 200 us
-// into the job; a program paced to the display, milliseconds between its jobs, never watches.
-// A watch lasts about twice the time from one post to the next (a worker left out of a job
-// watches through it and the gap after it), at most kLongestWatch.
+// Workers watch for the next job only while jobs come less than kLongestGap apart (notejob): an
+// unpaced program's frames, whose calling thread works a few tens to hundreds of microseconds
+// between its jobs. Waking a sleeping worker took 40-50 us on a shared 15-core machine, and the
+// wakes spread as a tree, so the last of 14 workers started some 200 us into the job; a program
+// paced to the display, milliseconds between its jobs, never watches.
 constexpr std::chrono::microseconds kLongestGap{500}, kLongestWatch{2000};
 
 // Polls ready (with a pause between polls) until it holds or the watch has passed.
@@ -77,6 +75,20 @@ int64_t threadcputicks() {
 constexpr double kGatherBelow = 0.5, kSpreadAbove = 0.75;
 
 } // namespace
+
+std::chrono::nanoseconds notejob(JobSpacing& s, std::chrono::nanoseconds gap,
+                                 std::chrono::nanoseconds period) {
+    // A frame may hold several jobs, a short gap between them and a longer one before the next
+    // frame's first: the longest recent ones stand for the frame. Longer gaps count as
+    // kLongestJobSpacing, so that a program that stops being paced watches again after some ten
+    // jobs; a paced program's gaps keep the watching off.
+    s.gap = std::max(std::min(gap, kLongestJobSpacing), s.gap - s.gap / 4);
+    s.period = std::max(std::min(period, kLongestJobSpacing), s.period - s.period / 4);
+    if (s.gap >= kLongestGap) return {};
+    // Twice the period, so that a frame somewhat longer than the last is still caught.
+    return std::clamp(2 * s.period, std::chrono::nanoseconds(kWatchBeforeSleep),
+                      std::chrono::nanoseconds(kLongestWatch));
+}
 
 int sparehelpers(const char* loadavg, int cores, int ownWatching) {
     double minute, five, fifteen;
@@ -159,23 +171,11 @@ void BandPool::run(const BandJob& job) {
 
 void BandPool::notegap() {
     const int64_t now = ticksnow();
-    const int64_t gap = now - lastEnded_.load(std::memory_order_relaxed);
-    const int64_t period = now - lastPosted_;
+    const std::chrono::steady_clock::duration gap(now - lastEnded_.load(std::memory_order_relaxed));
+    const std::chrono::steady_clock::duration period(now - lastPosted_);
     lastPosted_ = now;
-    auto ticks = [](std::chrono::microseconds t) {
-        return std::chrono::steady_clock::duration(t).count();
-    };
-    // A frame may hold several jobs, a short gap between them and a longer one before the next
-    // frame's first. Workers watch while the longest recent gap is short enough (forgetting a
-    // quarter of it a job: a paced program's long gaps keep it long), and for twice the longest
-    // recent period, so that a frame somewhat longer than the last is still caught.
-    recentGap_ = std::max(gap, recentGap_ - recentGap_ / 4);
-    recentPeriod_ = std::max(period, recentPeriod_ - recentPeriod_ / 4);
-    const bool watch = recentGap_ < ticks(kLongestGap);
-    watchTicks_.store(watch ? std::clamp(2 * std::min(recentPeriod_, ticks(kLongestWatch)),
-                                         ticks(kWatchBeforeSleep), ticks(kLongestWatch))
-                            : 0,
-                      std::memory_order_relaxed);
+    const std::chrono::steady_clock::duration watch = notejob(spacing_, gap, period);
+    watchTicks_.store(watch.count(), std::memory_order_relaxed);
 }
 
 int BandPool::helpersforload() {

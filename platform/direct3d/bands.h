@@ -41,6 +41,24 @@ int defaultbandthreads();
 // are the pool's own workers watching for a job; -1 when the text does not say.
 int sparehelpers(const char* loadavg, int cores, int ownWatching);
 
+// Gaps and periods between jobs longer than this count as this long.
+constexpr std::chrono::nanoseconds kLongestJobSpacing = std::chrono::milliseconds(8);
+
+// How closely jobs follow each other, as the pool watches it: the longest recent gap (a job's end
+// to the next one's post) and period (a post to the next), each forgetting a quarter of itself a
+// job.
+struct JobSpacing {
+    std::chrono::nanoseconds gap = kLongestJobSpacing, period{0};
+};
+
+// Notes a job posted gap after the last one's end and period after its post, and returns how
+// long workers watch for the next job once they are out of this one's bands (0: they sleep at
+// once). Workers watch only while the longest recent gap is under 500 us (an unpaced program's
+// frames; a paced program's long gaps keep it long), then for twice the longest recent period
+// (a worker left out of a job watches through it and the gap after it), 50 us to 2 ms.
+std::chrono::nanoseconds notejob(JobSpacing& spacing, std::chrono::nanoseconds gap,
+                                 std::chrono::nanoseconds period);
+
 // One job: work(context, k) for each band k in [0, count), on at most threads threads (the
 // caller included; 0: as many as there are bands).
 struct BandJob {
@@ -119,9 +137,9 @@ class BandPool {
     // after the one running (0: they sleep at once), from how soon it followed the one before.
     std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
     std::atomic<int64_t> watchTicks_{0};
-    // By the thread posting the jobs: when the last job was posted, and the longest recent gaps
-    // (a job's end to the next one's post) and periods (a post to the next), in ticks.
-    int64_t lastPosted_ = INT64_MIN / 2, recentGap_ = INT64_MAX / 2, recentPeriod_ = 0;
+    // By the thread posting the jobs: when the last job was posted, and the spacing of jobs.
+    int64_t lastPosted_ = INT64_MIN / 2;
+    JobSpacing spacing_;
     // The calling thread's CPU time and the clock at the last look, and the thread that looked
     // (guarded by winning the look); the steady clock ticks workers spent in bands since.
     int64_t busyWall_ = 0, busyCpu_ = 0;
