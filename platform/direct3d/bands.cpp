@@ -17,12 +17,21 @@ namespace d3d {
 
 namespace {
 
-// How long a thread watches for the next job or the last band before it sleeps.
+// How long the caller watches for the last band before it sleeps, and the shortest watch of a
+// worker for the next job.
 constexpr std::chrono::microseconds kWatchBeforeSleep{50};
 
-// Polls ready (with a pause between polls) until it holds or kWatchBeforeSleep has passed.
-template <class Ready> bool watch(Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+// Workers watch for the next job only while jobs come less than kLongestGap apart (notejob): an
+// unpaced program's frames, whose calling thread works a few tens to hundreds of microseconds
+// between its jobs. Waking a sleeping worker took 40-50 us on a shared 15-core machine, and the
+// wakes spread as a tree, so the last of 14 workers started some 200 us into the job; a program
+// paced to the display, milliseconds between its jobs, never watches.
+constexpr std::chrono::microseconds kLongestGap{500}, kLongestWatch{2000};
+
+// Polls ready (with a pause between polls) until it holds or the watch has passed.
+template <class Ready>
+bool watch(Ready&& ready, std::chrono::steady_clock::duration length = kWatchBeforeSleep) {
+    const auto until = std::chrono::steady_clock::now() + length;
     for (int polls = 1;; ++polls) {
         if (ready()) return true;
         _mm_pause();
@@ -66,6 +75,20 @@ int64_t threadcputicks() {
 constexpr double kGatherBelow = 0.5, kSpreadAbove = 0.75;
 
 } // namespace
+
+std::chrono::nanoseconds notejob(JobSpacing& s, std::chrono::nanoseconds gap,
+                                 std::chrono::nanoseconds period) {
+    // A frame may hold several jobs, a short gap between them and a longer one before the next
+    // frame's first: the longest recent ones stand for the frame. Longer gaps count as
+    // kLongestJobSpacing, so that a program that stops being paced watches again after some ten
+    // jobs; a paced program's gaps keep the watching off.
+    s.gap = std::max(std::min(gap, kLongestJobSpacing), s.gap - s.gap / 4);
+    s.period = std::max(std::min(period, kLongestJobSpacing), s.period - s.period / 4);
+    if (s.gap >= kLongestGap) return {};
+    // Twice the period, so that a frame somewhat longer than the last is still caught.
+    return std::clamp(2 * s.period, std::chrono::nanoseconds(kWatchBeforeSleep),
+                      std::chrono::nanoseconds(kLongestWatch));
+}
 
 int sparehelpers(const char* loadavg, int cores, int ownWatching) {
     double minute, five, fifteen;
@@ -147,9 +170,12 @@ void BandPool::run(const BandJob& job) {
 }
 
 void BandPool::notegap() {
-    const int64_t ended = lastEnded_.load(std::memory_order_relaxed);
-    const int64_t watchTicks = std::chrono::steady_clock::duration(kWatchBeforeSleep).count();
-    burst_.store(ticksnow() - ended < watchTicks, std::memory_order_relaxed);
+    const int64_t now = ticksnow();
+    const std::chrono::steady_clock::duration gap(now - lastEnded_.load(std::memory_order_relaxed));
+    const std::chrono::steady_clock::duration period(now - lastPosted_);
+    lastPosted_ = now;
+    const std::chrono::steady_clock::duration watch = notejob(spacing_, gap, period);
+    watchTicks_.store(watch.count(), std::memory_order_relaxed);
 }
 
 int BandPool::helpersforload() {
@@ -211,9 +237,11 @@ void BandPool::workerloop(int index) {
     uint32_t seen = 0;
     for (;;) {
         BandJob job;
-        if (!crowded_.load(std::memory_order_relaxed) && burst_.load(std::memory_order_relaxed)) {
+        const int64_t watchTicks = watchTicks_.load(std::memory_order_relaxed);
+        if (!crowded_.load(std::memory_order_relaxed) && watchTicks > 0) {
             watching_.fetch_add(1, std::memory_order_relaxed);
-            watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
+            watch([&] { return posted_.load(std::memory_order_acquire) != seen; },
+                  std::chrono::steady_clock::duration(watchTicks));
             watching_.fetch_sub(1, std::memory_order_relaxed);
         }
         {

@@ -1,7 +1,8 @@
 // A small set of worker threads that run the bands of one job at a time, the calling thread
-// taking its share. While jobs follow each other closely (the last one came within a few tens of
-// microseconds of the one before), a worker that runs out of bands watches for the next job that
-// long before it sleeps on a condition variable; otherwise, as in a program paced to the display,
+// taking its share. While jobs follow each other closely (each came within a few hundred
+// microseconds of the end of the one before, as an unpaced program's frames do), a worker that
+// runs out of bands watches for the next job for about twice the time from one job to the next
+// before it sleeps on a condition variable; otherwise, as in a program paced to the display,
 // where a frame's jobs are milliseconds apart, it sleeps at once. The caller waits for the last
 // band by watching, then sleeping, the same way. On a machine with more threads ready to run
 // than cores, a job wakes only as many workers as there are cores to spare, and no thread
@@ -39,6 +40,24 @@ int defaultbandthreads();
 // run, system-wide, this one included), the machine's cores and how many of those ready threads
 // are the pool's own workers watching for a job; -1 when the text does not say.
 int sparehelpers(const char* loadavg, int cores, int ownWatching);
+
+// Gaps and periods between jobs longer than this count as this long.
+constexpr std::chrono::nanoseconds kLongestJobSpacing = std::chrono::milliseconds(8);
+
+// How closely jobs follow each other, as the pool watches it: the longest recent gap (a job's end
+// to the next one's post) and period (a post to the next), each forgetting a quarter of itself a
+// job.
+struct JobSpacing {
+    std::chrono::nanoseconds gap = kLongestJobSpacing, period{0};
+};
+
+// Notes a job posted gap after the last one's end and period after its post, and returns how
+// long workers watch for the next job once they are out of this one's bands (0: they sleep at
+// once). Workers watch only while the longest recent gap is under 500 us (an unpaced program's
+// frames; a paced program's long gaps keep it long), then for twice the longest recent period
+// (a worker left out of a job watches through it and the gap after it), 50 us to 2 ms.
+std::chrono::nanoseconds notejob(JobSpacing& spacing, std::chrono::nanoseconds gap,
+                                 std::chrono::nanoseconds period);
 
 // One job: work(context, k) for each band k in [0, count), on at most threads threads (the
 // caller included; 0: as many as there are bands).
@@ -83,7 +102,8 @@ class BandPool {
     void takebands(const BandJob& job, uint32_t generation);
     // The workers a job may wake now, from a look at the machine's load every few milliseconds.
     int helpersforload();
-    // Notes whether the job being posted came within a watch of the last one's end (burst_).
+    // Notes how long workers watch for the job after the one being posted (watchTicks_), from
+    // how long after the last one's end it came.
     void notegap();
     // At a look at the load (by the thread that won it): whether jobs run on the caller alone
     // from now on, from the calling thread's CPU time and the workers' since the last look.
@@ -113,10 +133,13 @@ class BandPool {
     std::atomic<int> helpersForLoad_{0};
     std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
     std::atomic<int> watching_{0};     // workers watching for the next job
-    // Steady clock ticks when the last job ended, and whether the job after it came so soon that
-    // a worker's watch would have caught it: workers watch after a job only then.
+    // Steady clock ticks when the last job ended, and how long workers watch for the next job
+    // after the one running (0: they sleep at once), from how soon it followed the one before.
     std::atomic<int64_t> lastEnded_{INT64_MIN / 2};
-    std::atomic<bool> burst_{false};
+    std::atomic<int64_t> watchTicks_{0};
+    // By the thread posting the jobs: when the last job was posted, and the spacing of jobs.
+    int64_t lastPosted_ = INT64_MIN / 2;
+    JobSpacing spacing_;
     // The calling thread's CPU time and the clock at the last look, and the thread that looked
     // (guarded by winning the look); the steady clock ticks workers spent in bands since.
     int64_t busyWall_ = 0, busyCpu_ = 0;

@@ -306,6 +306,57 @@ TEST(RowBands, CountFollowsThreadsAndSize) {
     }
 }
 
+// Workers watch for the next job through an unpaced program's frames, however their jobs are
+// spaced within the frame, and never in a program paced to the display, whose long gaps also
+// keep a short job just after a frame's first from starting a watch.
+TEST(BandPool, WatchCoversUnpacedFramesOnly) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    struct Job {
+        std::chrono::nanoseconds gap, period;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Job> frame; // repeated; the watch is checked after each of the last frame's
+        bool watches;
+    } cases[] = {
+        {"one job a frame, 80 us between", {{microseconds(80), microseconds(530)}}, true},
+        {"a scene, then a copy 8 us after it",
+         {{microseconds(66), microseconds(150)}, {microseconds(8), microseconds(350)}},
+         true},
+        {"paced at 60 Hz", {{microseconds(16300), milliseconds(16)}}, false},
+        {"paced, a copy 8 us after the scene",
+         {{microseconds(16000), milliseconds(16)}, {microseconds(8), microseconds(350)}},
+         false},
+        {"jobs 600 us apart", {{microseconds(600), microseconds(900)}}, false},
+    };
+    for (const Case& c : cases) {
+        d3d::JobSpacing spacing;
+        for (int frame = 0; frame < 20; ++frame)
+            for (const Job& job : c.frame) {
+                const std::chrono::nanoseconds watch = d3d::notejob(spacing, job.gap, job.period);
+                if (frame < 19) continue;
+                if (!c.watches) {
+                    EXPECT_EQ(watch.count(), 0) << c.name;
+                    continue;
+                }
+                // Long enough for a worker left out of this job to see the next one's post.
+                std::chrono::nanoseconds untilNext{0};
+                for (const Job& other : c.frame)
+                    untilNext = std::max(untilNext, other.period);
+                EXPECT_GE(watch, untilNext) << c.name;
+                EXPECT_LE(watch, milliseconds(2)) << c.name;
+            }
+    }
+    // A program that stops being paced watches again within a few frames.
+    d3d::JobSpacing spacing;
+    d3d::notejob(spacing, milliseconds(16), milliseconds(16));
+    int frames = 0;
+    while (d3d::notejob(spacing, microseconds(80), microseconds(400)).count() == 0 && frames < 100)
+        ++frames;
+    EXPECT_LT(frames, 20);
+}
+
 // The one band-count rule: a thread for each workPerThread of work, at most the threads given,
 // bands of the shape asked for; work or rows too small for two threads stay on the caller.
 TEST(BandPlan, ThreadsFollowTheWork) {
