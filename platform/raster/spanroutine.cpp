@@ -1,0 +1,369 @@
+#include "platform/raster/spanroutine.h"
+
+#include "platform/raster/bilinear.h"
+#include "platform/raster/setup.h"
+#include "platform/raster/spanloop.h"
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The helpers below take and return eight-lane vectors; each is inlined into the builds of the
+// routines, so no call ever passes one, and the baseline build's ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace raster {
+
+namespace {
+
+// Eight lanes, one pixel each: generic vectors, which the baseline build runs as pairs of SSE2
+// registers, the AVX2 build in single registers and the page's build as WebAssembly SIMD. The
+// arithmetic is the separate passes' own, lane for lane, in the same order (no fused
+// multiply-adds: see spanloop.h), so every build gives their bits.
+using Floats = float __attribute__((vector_size(32)));
+using Ints = int32_t __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Words = uint16_t __attribute__((vector_size(16)));
+
+constexpr int kGroup = 8;
+
+RASTER_SPAN_STEP Floats splat(float v) {
+    return Floats{v, v, v, v, v, v, v, v};
+}
+
+RASTER_SPAN_STEP Ints splat(int32_t v) {
+    return Ints{v, v, v, v, v, v, v, v};
+}
+
+constexpr Floats kLaneFloats = {0, 1, 2, 3, 4, 5, 6, 7};
+constexpr Ints kLaneInts = {0, 1, 2, 3, 4, 5, 6, 7};
+
+RASTER_SPAN_STEP Ints truncate(Floats t) {
+    return __builtin_convertvector(t, Ints);
+}
+
+RASTER_SPAN_STEP Floats tofloat(Ints i) {
+    return __builtin_convertvector(i, Floats);
+}
+
+// Lanes of a where mask (all ones or zero per lane) is set, else of b.
+RASTER_SPAN_STEP Ints choose(Ints mask, Ints a, Ints b) {
+    return (mask & a) | (~mask & b);
+}
+
+RASTER_SPAN_STEP Floats choose(Ints mask, Floats a, Floats b) {
+    return std::bit_cast<Floats>(choose(mask, std::bit_cast<Ints>(a), std::bit_cast<Ints>(b)));
+}
+
+RASTER_SPAN_STEP Floats absolute(Floats t) {
+    return std::bit_cast<Floats>(std::bit_cast<Ints>(t) & splat(0x7FFFFFFF));
+}
+
+// floor(t) for |t| < 2^31, as the samplers take it.
+RASTER_SPAN_STEP Ints floorlanes(Floats t) {
+    const Ints i = truncate(t);
+    return i + (tofloat(i) > t);
+}
+
+RASTER_SPAN_STEP Ints4 half(Ints v, int which) {
+    return which == 0 ? __builtin_shufflevector(v, v, 0, 1, 2, 3)
+                      : __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
+RASTER_SPAN_STEP __m128i halfregister(Ints v, int which) {
+    return std::bit_cast<__m128i>(half(v, which));
+}
+
+RASTER_SPAN_STEP bool anylane(Ints mask) {
+    return _mm_movemask_epi8(_mm_or_si128(halfregister(mask, 0), halfregister(mask, 1))) != 0;
+}
+
+// One texture axis as the bilinear taps address it: wrapped onto a power-of-two size (mask
+// size - 1) or clamped (mask all ones).
+struct Axis {
+    float size, top; // the size, and the last texel's index, as floats
+    int32_t mask, last;
+    bool clamp;
+};
+
+Axis makeaxis(int size, Address address) {
+    const bool clamp = address == Address::Clamp;
+    return {float(size), float(size - 1), clamp ? -1 : size - 1, size - 1, clamp};
+}
+
+struct Taps {
+    Ints first, second, weight; // as the samplers' lineartaps give them
+};
+
+RASTER_SPAN_STEP Taps axistaps(Floats coordinate, const Axis& a) {
+    Floats t = coordinate * splat(a.size) - splat(0.5f);
+    if (a.clamp) {
+        t = choose(t > splat(0.0f), t, splat(0.0f)); // NaN too gives 0
+        t = choose(t < splat(a.top), t, splat(a.top));
+    } else {
+        t = choose(absolute(t) < splat(float(1 << 30)), t, splat(0.0f));
+    }
+    const Ints k = floorlanes(t);
+    const Ints next = (k + splat(1)) & splat(a.mask);
+    return {k & splat(a.mask), choose(next < splat(a.last), next, splat(a.last)),
+            truncate((t - tofloat(k)) * splat(256.0f))};
+}
+
+// The diffuse colour interpolates to white at every pixel of the span, so that modulating
+// leaves each texel as it is: each channel's plane is rhw's own (the channel is 1 at every
+// vertex, weighted by rhw), or constant 1 without perspective. With perspective a channel is
+// then x * (1 / x) in float for the span's x = rhw, which is 1 or 1 - 2^-24 wherever x and its
+// reciprocal are normal; x is monotonic along the span, so its ends tell.
+bool whiteonspan(const TriangleSetup& s, float q, float dq, int offset, int n) {
+    if (!s.constantColor || s.packedColor != 0xFFFFFFFFu) return false;
+    const Plane& rhw = s.planes[kRhw];
+    for (int k = kR; k <= kA; ++k) {
+        const Plane& c = s.planes[k];
+        const bool white = s.perspectiveColor
+                               ? c.value == rhw.value && c.dx == rhw.dx && c.dy == rhw.dy
+                               : c.value == 1.0 && c.dx == 0.0 && c.dy == 0.0;
+        if (!white) return false;
+    }
+    if (!s.perspectiveColor) return true;
+    auto normal = [](float x) { return x > 0x1p-120f && x < 0x1p120f; };
+    return normal(q + dq * float(offset)) && normal(q + dq * float(offset + n - 1));
+}
+
+// A 16-bit depth ramp in float: the stored value at lane k of the span's group is
+// floor(z(k) * scale + 0.5) clamped to 0..scale (as depthfromz31 takes it), here whole + floor(r
+// + step * k) with r the fraction at the group's first column. A lane whose fraction lies within
+// margin of a whole number, where float and the passes' double could round apart, has its group
+// taken in double as the passes take it, so the values are theirs exactly.
+struct DepthRamp {
+    int32_t whole, top; // top: scale, the largest value
+    float fraction, step, margin;
+    double z, dz, scale; // for the groups taken in double
+};
+
+bool makeramp(const Pipeline& p, const TriangleSetup& s, double px, double py, DepthRamp& d) {
+    d.z = evaluate(s.planes[kZ], px, py);
+    d.dz = s.planes[kZ].dx;
+    d.scale = p.depthScale;
+    d.top = int32_t(d.scale);
+    const double at = d.z * d.scale + 0.5, step = d.dz * d.scale;
+    // Beyond these the float steps lose the precision the margin allows for: take the passes.
+    if (!(std::fabs(at) < 0x1p24 && std::fabs(step) < 0x1p16)) return false;
+    const double whole = std::floor(at);
+    d.whole = int32_t(whole);
+    d.fraction = float(at - whole);
+    d.step = float(step);
+    // The float steps' rounding (a few 2^-24 of 1 + 64 |step|) and the double evaluation's
+    // (a few 2^-53 of at + 64 |step|), with room to spare.
+    const double reach = 1.0 + kSpanMax * std::fabs(step);
+    d.margin = float(0x1p-21 * reach + 0x1p-48 * (std::fabs(at) + reach));
+    return true;
+}
+
+RASTER_SPAN_STEP Ints rampdepths(const DepthRamp& d, Floats column, int firstColumn) {
+    const Floats r = splat(d.fraction) + splat(d.step) * column;
+    const Ints whole = floorlanes(r);
+    const Floats fraction = r - tofloat(whole);
+    if (anylane((fraction < splat(d.margin)) | (fraction > splat(1.0f - d.margin)))) {
+        alignas(32) int32_t exact[kGroup];
+        for (int i = 0; i < kGroup; ++i)
+            exact[i] = int32_t(depthfromz31(d.z + d.dz * double(firstColumn + i), d.scale));
+        Ints z;
+        std::memcpy(&z, exact, sizeof z);
+        return z;
+    }
+    const Ints z = splat(d.whole) + whole;
+    const Ints low = choose(z > splat(0), z, splat(0));
+    return choose(low < splat(d.top), low, splat(d.top));
+}
+
+// The compare as three lanes masks: which of less, equal and greater pass.
+struct DepthCompare {
+    int32_t less, equal, greater;
+};
+
+DepthCompare makecompare(Compare func) {
+    switch (func) {
+    case Compare::Never:
+        return {0, 0, 0};
+    case Compare::Less:
+        return {-1, 0, 0};
+    case Compare::Equal:
+        return {0, -1, 0};
+    case Compare::LessEqual:
+        return {-1, -1, 0};
+    case Compare::Greater:
+        return {0, 0, -1};
+    case Compare::NotEqual:
+        return {-1, 0, -1};
+    case Compare::GreaterEqual:
+        return {0, -1, -1};
+    case Compare::Always:
+    default:
+        return {-1, -1, -1};
+    }
+}
+
+// The depth test of a group's count (1..8) lanes against the stored depths at zrow, passing
+// depths written with write; the lanes that pass.
+RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, Ints z, const DepthCompare& c,
+                                 bool write) {
+    Words stored{};
+    std::memcpy(&stored, zrow, size_t(count) * 2);
+    const Ints old = __builtin_convertvector(stored, Ints);
+    const Ints pass = ((z < old) & splat(c.less)) | ((z == old) & splat(c.equal)) |
+                      ((z > old) & splat(c.greater));
+    const Ints live = pass & (kLaneInts < splat(count));
+    if (write) {
+        const Words updated = __builtin_convertvector(choose(live, z, old), Words);
+        std::memcpy(zrow, &updated, size_t(count) * 2);
+    }
+    return live;
+}
+
+// A texel and its right neighbour (the wrap column standing in at the row's end), one load.
+RASTER_SPAN_STEP __m128i texelpair(const uint8_t* texels, int32_t offset) {
+    __m128i pair;
+    std::memcpy(&pair, texels + offset, 8);
+    return pair;
+}
+
+// The bilinear colours of a group: pixels 0-3 and 4-7.
+RASTER_SPAN_STEP void bilineargroup(const Sampler& s, const Taps& x, const Taps& y,
+                                    __m128i colors[2]) {
+    const Ints column = x.first * splat(4);
+    const Ints top = y.first * splat(s.pitch) + column;
+    const Ints bottom = y.second * splat(s.pitch) + column;
+    for (int h = 0; h < 2; ++h) {
+        const int i = 4 * h;
+        __m128i c00, c10, c01, c11;
+        splitpairs(texelpair(s.texels, top[i]), texelpair(s.texels, top[i + 1]),
+                   texelpair(s.texels, top[i + 2]), texelpair(s.texels, top[i + 3]), c00, c10);
+        splitpairs(texelpair(s.texels, bottom[i]), texelpair(s.texels, bottom[i + 1]),
+                   texelpair(s.texels, bottom[i + 2]), texelpair(s.texels, bottom[i + 3]), c01,
+                   c11);
+        colors[h] =
+            bilinear4(c00, c10, c01, c11, halfregister(x.weight, h), halfregister(y.weight, h));
+    }
+}
+
+// Writes a group's colours to the count pixels from row on where live.
+template <Format F>
+RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2], Ints live) {
+    using T = PixelTraits<F>;
+    if constexpr (T::bytes == 4) {
+        if (count == kGroup) {
+            // fromargb of a 32-bit format keeps the colour, less the alpha it has no room for.
+            const __m128i kept = _mm_set1_epi32(F == Format::ARGB8888 ? -1 : 0x00FFFFFF);
+            for (int h = 0; h < 2; ++h) {
+                __m128i* at = reinterpret_cast<__m128i*>(row) + h;
+                const __m128i mask = halfregister(live, h);
+                const __m128i color = _mm_and_si128(colors[h], kept);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mask, color),
+                                                  _mm_andnot_si128(mask, _mm_loadu_si128(at))));
+            }
+            return;
+        }
+    }
+    alignas(16) uint32_t argb[kGroup];
+    std::memcpy(argb, colors, sizeof argb);
+    for (int i = 0; i < count; ++i)
+        if (live[i]) T::store(row + i * T::bytes, T::fromargb(argb[i]));
+}
+
+template <Format F, bool Depth>
+RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s, int x, int y,
+                                       int n) {
+    // As interpolatespan: values stepped from the aligned column group holding x.
+    const int origin = x & ~(kSpanMax - 1), offset = x - origin;
+    const double px = origin - s.x0, py = y - s.y0;
+    auto base = [&](int k) { return float(evaluate(s.planes[k], px, py)); };
+    auto step = [&](int k) { return float(s.planes[k].dx); };
+    const float q = base(kRhw), dq = step(kRhw);
+    if (p.modulate && !whiteonspan(s, q, dq, offset, n)) return false;
+    DepthRamp ramp{};
+    uint8_t* zrow = nullptr;
+    DepthCompare compare{};
+    if constexpr (Depth) {
+        if (!makeramp(p, s, px, py, ramp)) return false;
+        zrow = p.depth.data + ptrdiff_t(y) * p.depth.pitch + ptrdiff_t(x) * 2;
+        compare = makecompare(p.depthFunc);
+    }
+    const Axis across = makeaxis(p.sampler.width, p.sampler.addressU);
+    const Axis down = makeaxis(p.sampler.height, p.sampler.addressV);
+    const float bu = base(kU), su = step(kU), bv = base(kV), sv = step(kV);
+    uint8_t* row =
+        p.color.pixels + ptrdiff_t(y) * p.color.pitch + ptrdiff_t(x) * PixelTraits<F>::bytes;
+    for (int g = 0; g < n; g += kGroup) {
+        const int count = n - g < kGroup ? n - g : kGroup;
+        const Floats column = splat(float(offset + g)) + kLaneFloats;
+        Ints live = kLaneInts < splat(count);
+        if constexpr (Depth) {
+            const Ints z = rampdepths(ramp, column, offset + g);
+            live = testdepths(zrow + 2 * g, count, z, compare, p.depthWrite);
+            if (!anylane(live)) continue;
+        }
+        Floats u = splat(bu) + splat(su) * column, v = splat(bv) + splat(sv) * column;
+        if (s.perspectiveTexture) {
+            const Floats w = splat(1.0f) / (splat(q) + splat(dq) * column);
+            u *= w;
+            v *= w;
+        }
+        __m128i colors[2];
+        bilineargroup(p.sampler, axistaps(u, across), axistaps(v, down), colors);
+        storegroup<F>(row + g * PixelTraits<F>::bytes, count, colors, live);
+    }
+    return true;
+}
+
+// Each routine in the baseline build and, where the build has it, the AVX2 one.
+template <Format F, bool Depth>
+bool texturedspan(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
+    return texturedspanbody<F, Depth>(p, s, x, y, n);
+}
+
+#if RASTER_AVX2_BUILD
+template <Format F, bool Depth>
+RASTER_AVX2 bool texturedspanavx2(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
+    return texturedspanbody<F, Depth>(p, s, x, y, n);
+}
+#endif
+
+template <Format F, bool Depth> SpanFn texturedfor([[maybe_unused]] SpanCode spans) {
+#if RASTER_AVX2_BUILD
+    if (spans == SpanCode::Avx2) return texturedspanavx2<F, Depth>;
+#endif
+    return texturedspan<F, Depth>;
+}
+
+bool poweroftwo(int size) {
+    return (size & (size - 1)) == 0;
+}
+
+bool addressable(int size, Address address) {
+    return address == Address::Clamp || poweroftwo(size);
+}
+
+} // namespace
+
+SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter) {
+    const Sampler& t = p.sampler;
+    if (!p.textured || filter != Filter::Linear || textureFormat != Format::ARGB8888)
+        return nullptr;
+    if (!t.wrapColumn || !addressable(t.width, t.addressU) || !addressable(t.height, t.addressV))
+        return nullptr;
+    // Texel offsets are taken in 32 bits.
+    if (int64_t(t.height) * t.pitch > INT32_MAX) return nullptr;
+    if (p.specular || p.blend || (p.depthTest && !p.depth16)) return nullptr;
+    SpanFn fn = nullptr;
+    withdirectformat(p.color.format, [&](auto tag) {
+        fn = p.depthTest ? texturedfor<tag.value, true>(p.spans)
+                         : texturedfor<tag.value, false>(p.spans);
+    });
+    return fn;
+}
+
+} // namespace raster
