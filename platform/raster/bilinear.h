@@ -3,7 +3,12 @@
 // texture samplers and the fused span routines, which must give the same colours.
 #pragma once
 
+#include "platform/raster/spanloop.h"
+
 #include <emmintrin.h>
+#if RASTER_AVX2_BUILD
+#include <immintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -101,5 +106,55 @@ inline void splitpairs(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i& 
     left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
+
+#if RASTER_AVX2_BUILD
+// The AVX2 twin of bilinear4 for eight pixels a step, each 128-bit half of a register holding
+// four of them (pixels 0-3 low, 4-7 high) and going through the steps bilinear4 takes, so every
+// pixel gets the value bilinear gives it.
+
+// Per 16-bit lane, the weight (0..255, the low byte of each 32-bit lane of w) of the pixel that
+// lane's channel belongs to, for the pixels that unpacking bytes to words puts in low (0, 1) or
+// high (2, 3), in each half.
+RASTER_AVX2 inline __m256i channelweights8(__m256i w, bool high) {
+    const char a = high ? 8 : 0, b = high ? 12 : 4, z = -1; // the weights' bytes; z: a zero
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z,
+                                                   a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z));
+}
+
+// One row's across blend, halved, for the pixels unpacking puts in low or high (as above).
+RASTER_AVX2 inline __m256i acrosshalf8(__m256i left, __m256i right, __m256i wx, bool high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i l = high ? _mm256_unpackhi_epi8(left, zero) : _mm256_unpacklo_epi8(left, zero);
+    const __m256i r = high ? _mm256_unpackhi_epi8(right, zero) : _mm256_unpacklo_epi8(right, zero);
+    const __m256i w = channelweights8(wx, high);
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(l, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
+                         _mm256_mullo_epi16(r, w));
+    return _mm256_srli_epi16(sum, 1);
+}
+
+// The down blend of the pixel whose channels lie in the low or high four words of top and
+// bottom, with its (256 - wy, wy) pair in every 32-bit lane of pair: 4 x 32-bit channels.
+RASTER_AVX2 inline __m256i down8(__m256i top, __m256i bottom, __m256i pair, bool high) {
+    const __m256i pairs =
+        high ? _mm256_unpackhi_epi16(top, bottom) : _mm256_unpacklo_epi16(top, bottom);
+    const __m256i sum = _mm256_madd_epi16(pairs, pair);
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << 14)), 15);
+}
+
+RASTER_AVX2 inline __m256i bilinear8(const __m256i c[4], __m256i wx, __m256i wy) {
+    const __m256i topLow = acrosshalf8(c[0], c[1], wx, false);
+    const __m256i bottomLow = acrosshalf8(c[2], c[3], wx, false);
+    const __m256i topHigh = acrosshalf8(c[0], c[1], wx, true);
+    const __m256i bottomHigh = acrosshalf8(c[2], c[3], wx, true);
+    const __m256i pairs =
+        _mm256_or_si256(_mm256_slli_epi32(wy, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wy));
+    const __m256i p0 = down8(topLow, bottomLow, _mm256_shuffle_epi32(pairs, 0x00), false);
+    const __m256i p1 = down8(topLow, bottomLow, _mm256_shuffle_epi32(pairs, 0x55), true);
+    const __m256i p2 = down8(topHigh, bottomHigh, _mm256_shuffle_epi32(pairs, 0xAA), false);
+    const __m256i p3 = down8(topHigh, bottomHigh, _mm256_shuffle_epi32(pairs, 0xFF), true);
+    return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
+}
+#endif
 
 } // namespace raster

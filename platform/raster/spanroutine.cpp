@@ -5,6 +5,9 @@
 #include "platform/raster/spanloop.h"
 
 #include <emmintrin.h>
+#if RASTER_AVX2_BUILD
+#include <immintrin.h>
+#endif
 
 #include <bit>
 #include <cmath>
@@ -31,12 +34,13 @@ using Words = uint16_t __attribute__((vector_size(16)));
 
 constexpr int kGroup = 8;
 
+// v in every lane: a broadcast (an initialiser list of eight becomes eight inserts).
 RASTER_SPAN_STEP Floats splat(float v) {
-    return Floats{v, v, v, v, v, v, v, v};
+    return Floats{} + v;
 }
 
 RASTER_SPAN_STEP Ints splat(int32_t v) {
-    return Ints{v, v, v, v, v, v, v, v};
+    return Ints{} + v;
 }
 
 constexpr Floats kLaneFloats = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -60,7 +64,7 @@ RASTER_SPAN_STEP Floats choose(Ints mask, Floats a, Floats b) {
 }
 
 RASTER_SPAN_STEP Floats absolute(Floats t) {
-    return std::bit_cast<Floats>(std::bit_cast<Ints>(t) & splat(0x7FFFFFFF));
+    return std::bit_cast<Floats>(std::bit_cast<Ints>(t) & 0x7FFFFFFF);
 }
 
 // floor(t) for |t| < 2^31, as the samplers take it.
@@ -85,14 +89,15 @@ RASTER_SPAN_STEP bool anylane(Ints mask) {
 // One texture axis as the bilinear taps address it: wrapped onto a power-of-two size (mask
 // size - 1) or clamped (mask all ones).
 struct Axis {
-    float size, top; // the size, and the last texel's index, as floats
-    int32_t mask, last;
+    Floats size, top; // the size, and the last texel's index, as floats
+    Ints mask, last;
     bool clamp;
 };
 
-Axis makeaxis(int size, Address address) {
+RASTER_SPAN_STEP Axis makeaxis(int size, Address address) {
     const bool clamp = address == Address::Clamp;
-    return {float(size), float(size - 1), clamp ? -1 : size - 1, size - 1, clamp};
+    return {splat(float(size)), splat(float(size - 1)), splat(clamp ? -1 : size - 1),
+            splat(size - 1), clamp};
 }
 
 struct Taps {
@@ -100,17 +105,16 @@ struct Taps {
 };
 
 RASTER_SPAN_STEP Taps axistaps(Floats coordinate, const Axis& a) {
-    Floats t = coordinate * splat(a.size) - splat(0.5f);
+    Floats t = coordinate * a.size - 0.5f;
     if (a.clamp) {
-        t = choose(t > splat(0.0f), t, splat(0.0f)); // NaN too gives 0
-        t = choose(t < splat(a.top), t, splat(a.top));
+        t = choose(t > 0.0f, t, splat(0.0f)); // NaN too gives 0
+        t = choose(t < a.top, t, a.top);
     } else {
-        t = choose(absolute(t) < splat(float(1 << 30)), t, splat(0.0f));
+        t = choose(absolute(t) < float(1 << 30), t, splat(0.0f));
     }
     const Ints k = floorlanes(t);
-    const Ints next = (k + splat(1)) & splat(a.mask);
-    return {k & splat(a.mask), choose(next < splat(a.last), next, splat(a.last)),
-            truncate((t - tofloat(k)) * splat(256.0f))};
+    const Ints next = (k + 1) & a.mask;
+    return {k & a.mask, choose(next < a.last, next, a.last), truncate((t - tofloat(k)) * 256.0f)};
 }
 
 // The diffuse colour interpolates to white at every pixel of the span, so that modulating
@@ -139,35 +143,38 @@ bool whiteonspan(const TriangleSetup& s, float q, float dq, int offset, int n) {
 // margin of a whole number, where float and the passes' double could round apart, has its group
 // taken in double as the passes take it, so the values are theirs exactly.
 struct DepthRamp {
-    int32_t whole, top; // top: scale, the largest value
-    float fraction, step, margin;
-    double z, dz, scale; // for the groups taken in double
+    Ints whole, top;                      // top: scale, the largest value
+    Floats fraction, step, margin, upper; // upper: 1 - margin
+    double z, dz, scale;                  // for the groups taken in double
 };
 
-bool makeramp(const Pipeline& p, const TriangleSetup& s, double px, double py, DepthRamp& d) {
+RASTER_SPAN_STEP bool makeramp(const Pipeline& p, const TriangleSetup& s, double px, double py,
+                               DepthRamp& d) {
     d.z = evaluate(s.planes[kZ], px, py);
     d.dz = s.planes[kZ].dx;
     d.scale = p.depthScale;
-    d.top = int32_t(d.scale);
     const double at = d.z * d.scale + 0.5, step = d.dz * d.scale;
     // Beyond these the float steps lose the precision the margin allows for: take the passes.
     if (!(std::fabs(at) < 0x1p24 && std::fabs(step) < 0x1p16)) return false;
     const double whole = std::floor(at);
-    d.whole = int32_t(whole);
-    d.fraction = float(at - whole);
-    d.step = float(step);
+    d.whole = splat(int32_t(whole));
+    d.top = splat(int32_t(d.scale));
+    d.fraction = splat(float(at - whole));
+    d.step = splat(float(step));
     // The float steps' rounding (a few 2^-24 of 1 + 64 |step|) and the double evaluation's
     // (a few 2^-53 of at + 64 |step|), with room to spare.
     const double reach = 1.0 + kSpanMax * std::fabs(step);
-    d.margin = float(0x1p-21 * reach + 0x1p-48 * (std::fabs(at) + reach));
+    const float margin = float(0x1p-21 * reach + 0x1p-48 * (std::fabs(at) + reach));
+    d.margin = splat(margin);
+    d.upper = splat(1.0f - margin);
     return true;
 }
 
 RASTER_SPAN_STEP Ints rampdepths(const DepthRamp& d, Floats column, int firstColumn) {
-    const Floats r = splat(d.fraction) + splat(d.step) * column;
+    const Floats r = d.fraction + d.step * column;
     const Ints whole = floorlanes(r);
     const Floats fraction = r - tofloat(whole);
-    if (anylane((fraction < splat(d.margin)) | (fraction > splat(1.0f - d.margin)))) {
+    if (anylane((fraction < d.margin) | (fraction > d.upper))) {
         alignas(32) int32_t exact[kGroup];
         for (int i = 0; i < kGroup; ++i)
             exact[i] = int32_t(depthfromz31(d.z + d.dz * double(firstColumn + i), d.scale));
@@ -175,35 +182,38 @@ RASTER_SPAN_STEP Ints rampdepths(const DepthRamp& d, Floats column, int firstCol
         std::memcpy(&z, exact, sizeof z);
         return z;
     }
-    const Ints z = splat(d.whole) + whole;
-    const Ints low = choose(z > splat(0), z, splat(0));
-    return choose(low < splat(d.top), low, splat(d.top));
+    const Ints z = d.whole + whole;
+    const Ints low = choose(z > 0, z, splat(0));
+    return choose(low < d.top, low, d.top);
 }
 
 // The compare as three lanes masks: which of less, equal and greater pass.
 struct DepthCompare {
-    int32_t less, equal, greater;
+    Ints less, equal, greater;
 };
 
-DepthCompare makecompare(Compare func) {
+RASTER_SPAN_STEP DepthCompare makecompare(Compare func) {
+    auto masks = [](int32_t less, int32_t equal, int32_t greater) {
+        return DepthCompare{splat(less), splat(equal), splat(greater)};
+    };
     switch (func) {
     case Compare::Never:
-        return {0, 0, 0};
+        return masks(0, 0, 0);
     case Compare::Less:
-        return {-1, 0, 0};
+        return masks(-1, 0, 0);
     case Compare::Equal:
-        return {0, -1, 0};
+        return masks(0, -1, 0);
     case Compare::LessEqual:
-        return {-1, -1, 0};
+        return masks(-1, -1, 0);
     case Compare::Greater:
-        return {0, 0, -1};
+        return masks(0, 0, -1);
     case Compare::NotEqual:
-        return {-1, 0, -1};
+        return masks(-1, 0, -1);
     case Compare::GreaterEqual:
-        return {0, -1, -1};
+        return masks(0, -1, -1);
     case Compare::Always:
     default:
-        return {-1, -1, -1};
+        return masks(-1, -1, -1);
     }
 }
 
@@ -212,14 +222,21 @@ DepthCompare makecompare(Compare func) {
 RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, Ints z, const DepthCompare& c,
                                  bool write) {
     Words stored{};
-    std::memcpy(&stored, zrow, size_t(count) * 2);
+    if (count == kGroup)
+        std::memcpy(&stored, zrow, sizeof stored);
+    else
+        for (int i = 0; i < count; ++i)
+            std::memcpy(reinterpret_cast<uint16_t*>(&stored) + i, zrow + 2 * i, 2);
     const Ints old = __builtin_convertvector(stored, Ints);
-    const Ints pass = ((z < old) & splat(c.less)) | ((z == old) & splat(c.equal)) |
-                      ((z > old) & splat(c.greater));
-    const Ints live = pass & (kLaneInts < splat(count));
+    const Ints pass = ((z < old) & c.less) | ((z == old) & c.equal) | ((z > old) & c.greater);
+    const Ints live = pass & (kLaneInts < count);
     if (write) {
         const Words updated = __builtin_convertvector(choose(live, z, old), Words);
-        std::memcpy(zrow, &updated, size_t(count) * 2);
+        if (count == kGroup)
+            std::memcpy(zrow, &updated, sizeof updated);
+        else
+            for (int i = 0; i < count; ++i)
+                std::memcpy(zrow + 2 * i, reinterpret_cast<const uint16_t*>(&updated) + i, 2);
     }
     return live;
 }
@@ -231,20 +248,53 @@ RASTER_SPAN_STEP __m128i texelpair(const uint8_t* texels, int32_t offset) {
     return pair;
 }
 
-// The bilinear colours of a group: pixels 0-3 and 4-7.
-RASTER_SPAN_STEP void bilineargroup(const Sampler& s, const Taps& x, const Taps& y,
-                                    __m128i colors[2]) {
-    const Ints column = x.first * splat(4);
-    const Ints top = y.first * splat(s.pitch) + column;
-    const Ints bottom = y.second * splat(s.pitch) + column;
+#if RASTER_AVX2_BUILD
+// One row's texel pairs for a group, gathered 64 bits a lane in the order (0, 1, 4, 5) and (2, 3,
+// 6, 7), so that splitting the pairs gives the left and right texels of pixels 0-3 in the low
+// halves and 4-7 in the high ones, as bilinear8 takes them.
+RASTER_AVX2 inline void gatherpairs8(const uint8_t* texels, Ints offsets, __m256i& left,
+                                     __m256i& right) {
+    const __m256i order =
+        _mm256_permute4x64_epi64(std::bit_cast<__m256i>(offsets), _MM_SHUFFLE(3, 1, 2, 0));
+    const auto* base = reinterpret_cast<const long long*>(texels);
+    const __m256 a =
+        _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 1));
+    const __m256 b =
+        _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(order, 1), 1));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// The bilinear colours of a group of eight in AVX2: pixels 0-3 and 4-7 of the texel pairs at
+// the offsets top and bottom. Inlined into the AVX2 routines (flatten), which alone call it.
+RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, Ints top, Ints bottom, Ints wx,
+                                       Ints wy, __m128i colors[2]) {
+    __m256i c[4];
+    gatherpairs8(texels, top, c[0], c[1]);
+    gatherpairs8(texels, bottom, c[2], c[3]);
+    const __m256i blended = bilinear8(c, std::bit_cast<__m256i>(wx), std::bit_cast<__m256i>(wy));
+    colors[0] = _mm256_castsi256_si128(blended);
+    colors[1] = _mm256_extracti128_si256(blended, 1);
+}
+#endif
+
+// The bilinear colours of a group: pixels 0-3 and 4-7. Eight: in AVX2, eight at a time.
+template <bool Eight>
+RASTER_SPAN_STEP void bilineargroup(const uint8_t* texels, int32_t pitch, const Taps& x,
+                                    const Taps& y, __m128i colors[2]) {
+    const Ints column = x.first * 4;
+    const Ints top = y.first * pitch + column;
+    const Ints bottom = y.second * pitch + column;
+#if RASTER_AVX2_BUILD
+    if constexpr (Eight) return bilinear8group(texels, top, bottom, x.weight, y.weight, colors);
+#endif
     for (int h = 0; h < 2; ++h) {
         const int i = 4 * h;
         __m128i c00, c10, c01, c11;
-        splitpairs(texelpair(s.texels, top[i]), texelpair(s.texels, top[i + 1]),
-                   texelpair(s.texels, top[i + 2]), texelpair(s.texels, top[i + 3]), c00, c10);
-        splitpairs(texelpair(s.texels, bottom[i]), texelpair(s.texels, bottom[i + 1]),
-                   texelpair(s.texels, bottom[i + 2]), texelpair(s.texels, bottom[i + 3]), c01,
-                   c11);
+        splitpairs(texelpair(texels, top[i]), texelpair(texels, top[i + 1]),
+                   texelpair(texels, top[i + 2]), texelpair(texels, top[i + 3]), c00, c10);
+        splitpairs(texelpair(texels, bottom[i]), texelpair(texels, bottom[i + 1]),
+                   texelpair(texels, bottom[i + 2]), texelpair(texels, bottom[i + 3]), c01, c11);
         colors[h] =
             bilinear4(c00, c10, c01, c11, halfregister(x.weight, h), halfregister(y.weight, h));
     }
@@ -274,7 +324,7 @@ RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2
         if (live[i]) T::store(row + i * T::bytes, T::fromargb(argb[i]));
 }
 
-template <Format F, bool Depth>
+template <Format F, bool Depth, bool Eight>
 RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s, int x, int y,
                                        int n) {
     // As interpolatespan: values stepped from the aligned column group holding x.
@@ -292,28 +342,34 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
         zrow = p.depth.data + ptrdiff_t(y) * p.depth.pitch + ptrdiff_t(x) * 2;
         compare = makecompare(p.depthFunc);
     }
+    // Copies of what the loop reads: its stores could otherwise alias them.
+    const uint8_t* const texels = p.sampler.texels;
+    const int32_t pitch = p.sampler.pitch;
+    const bool perspective = s.perspectiveTexture, write = p.depthWrite;
     const Axis across = makeaxis(p.sampler.width, p.sampler.addressU);
     const Axis down = makeaxis(p.sampler.height, p.sampler.addressV);
-    const float bu = base(kU), su = step(kU), bv = base(kV), sv = step(kV);
+    // Each lane's value is the passes': base + step * column, times 1 / rhw with perspective.
+    const Floats bu = splat(base(kU)), su = splat(step(kU)), bv = splat(base(kV)),
+                 sv = splat(step(kV)), bq = splat(q), sq = splat(dq);
     uint8_t* row =
         p.color.pixels + ptrdiff_t(y) * p.color.pitch + ptrdiff_t(x) * PixelTraits<F>::bytes;
-    for (int g = 0; g < n; g += kGroup) {
+    Floats column = float(offset) + kLaneFloats;
+    for (int g = 0; g < n; g += kGroup, column += float(kGroup)) {
         const int count = n - g < kGroup ? n - g : kGroup;
-        const Floats column = splat(float(offset + g)) + kLaneFloats;
-        Ints live = kLaneInts < splat(count);
+        Ints live = kLaneInts < count;
         if constexpr (Depth) {
             const Ints z = rampdepths(ramp, column, offset + g);
-            live = testdepths(zrow + 2 * g, count, z, compare, p.depthWrite);
+            live = testdepths(zrow + 2 * g, count, z, compare, write);
             if (!anylane(live)) continue;
         }
-        Floats u = splat(bu) + splat(su) * column, v = splat(bv) + splat(sv) * column;
-        if (s.perspectiveTexture) {
-            const Floats w = splat(1.0f) / (splat(q) + splat(dq) * column);
+        Floats u = bu + su * column, v = bv + sv * column;
+        if (perspective) {
+            const Floats w = 1.0f / (bq + sq * column);
             u *= w;
             v *= w;
         }
         __m128i colors[2];
-        bilineargroup(p.sampler, axistaps(u, across), axistaps(v, down), colors);
+        bilineargroup<Eight>(texels, pitch, axistaps(u, across), axistaps(v, down), colors);
         storegroup<F>(row + g * PixelTraits<F>::bytes, count, colors, live);
     }
     return true;
@@ -322,13 +378,14 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
 // Each routine in the baseline build and, where the build has it, the AVX2 one.
 template <Format F, bool Depth>
 bool texturedspan(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
-    return texturedspanbody<F, Depth>(p, s, x, y, n);
+    return texturedspanbody<F, Depth, false>(p, s, x, y, n);
 }
 
 #if RASTER_AVX2_BUILD
 template <Format F, bool Depth>
-RASTER_AVX2 bool texturedspanavx2(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
-    return texturedspanbody<F, Depth>(p, s, x, y, n);
+RASTER_AVX2 __attribute__((flatten)) bool
+texturedspanavx2(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
+    return texturedspanbody<F, Depth, true>(p, s, x, y, n);
 }
 #endif
 

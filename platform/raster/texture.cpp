@@ -227,9 +227,7 @@ inline void cornertexels(const Sampler& s, const TexelReader<F>& texel, const Ta
 }
 
 #if RASTER_AVX2_BUILD
-// The AVX2 twin of the four-pixel blend, for the 32-bit formats: eight pixels a step, each
-// 128-bit half of a register holding four of them (pixels 0-3 low, 4-7 high) and going through
-// the steps bilinear4 takes, so every pixel gets the value bilinear gives it.
+// The AVX2 sampling of the 32-bit formats: eight pixels a step, blended by bilinear8.
 
 // Whether every texel's byte offset from the first fits the 32-bit offsets of a gather.
 inline bool gatherable(const Sampler& s) {
@@ -240,50 +238,6 @@ inline bool gatherable(const Sampler& s) {
 // Eight of a run's taps.
 RASTER_AVX2 inline __m256i load8(const int* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Per 16-bit lane, the weight (0..255, the low byte of each 32-bit lane of w) of the pixel that
-// lane's channel belongs to, for the pixels that unpacking bytes to words puts in low (0, 1) or
-// high (2, 3), in each half.
-RASTER_AVX2 inline __m256i channelweights8(__m256i w, bool high) {
-    const char a = high ? 8 : 0, b = high ? 12 : 4, z = -1; // the weights' bytes; z: a zero
-    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z,
-                                                   a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z));
-}
-
-// One row's across blend, halved, for the pixels unpacking puts in low or high (as above).
-RASTER_AVX2 inline __m256i acrosshalf8(__m256i left, __m256i right, __m256i wx, bool high) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i l = high ? _mm256_unpackhi_epi8(left, zero) : _mm256_unpacklo_epi8(left, zero);
-    const __m256i r = high ? _mm256_unpackhi_epi8(right, zero) : _mm256_unpacklo_epi8(right, zero);
-    const __m256i w = channelweights8(wx, high);
-    const __m256i sum =
-        _mm256_add_epi16(_mm256_mullo_epi16(l, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
-                         _mm256_mullo_epi16(r, w));
-    return _mm256_srli_epi16(sum, 1);
-}
-
-// The down blend of the pixel whose channels lie in the low or high four words of top and
-// bottom, with its (256 - wy, wy) pair in every 32-bit lane of pair: 4 x 32-bit channels.
-RASTER_AVX2 inline __m256i down8(__m256i top, __m256i bottom, __m256i pair, bool high) {
-    const __m256i pairs =
-        high ? _mm256_unpackhi_epi16(top, bottom) : _mm256_unpacklo_epi16(top, bottom);
-    const __m256i sum = _mm256_madd_epi16(pairs, pair);
-    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << 14)), 15);
-}
-
-RASTER_AVX2 inline __m256i bilinear8(const __m256i c[4], __m256i wx, __m256i wy) {
-    const __m256i topLow = acrosshalf8(c[0], c[1], wx, false);
-    const __m256i bottomLow = acrosshalf8(c[2], c[3], wx, false);
-    const __m256i topHigh = acrosshalf8(c[0], c[1], wx, true);
-    const __m256i bottomHigh = acrosshalf8(c[2], c[3], wx, true);
-    const __m256i pairs =
-        _mm256_or_si256(_mm256_slli_epi32(wy, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), wy));
-    const __m256i p0 = down8(topLow, bottomLow, _mm256_shuffle_epi32(pairs, 0x00), false);
-    const __m256i p1 = down8(topLow, bottomLow, _mm256_shuffle_epi32(pairs, 0x55), true);
-    const __m256i p2 = down8(topHigh, bottomHigh, _mm256_shuffle_epi32(pairs, 0xAA), false);
-    const __m256i p3 = down8(topHigh, bottomHigh, _mm256_shuffle_epi32(pairs, 0xFF), true);
-    return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
 }
 
 // The raw corner texels of pixels i..i+7 (order as cornertexels), gathered one by one.
