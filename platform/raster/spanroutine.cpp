@@ -9,7 +9,6 @@
 #include <immintrin.h>
 #endif
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +33,12 @@ using Words = uint16_t __attribute__((vector_size(16)));
 
 constexpr int kGroup = 8;
 
+// The bits of a vector as another type of its size (the page's library has no std::bit_cast).
+template <class To, class From> RASTER_SPAN_STEP To reinterpret(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
+
 // v in every lane: a broadcast (an initialiser list of eight becomes eight inserts).
 RASTER_SPAN_STEP Floats splat(float v) {
     return Floats{} + v;
@@ -56,15 +61,19 @@ RASTER_SPAN_STEP Floats tofloat(Ints i) {
 
 // Lanes of a where mask (all ones or zero per lane) is set, else of b.
 RASTER_SPAN_STEP Ints choose(Ints mask, Ints a, Ints b) {
-    return (mask & a) | (~mask & b);
+#if defined(__clang__)
+    return (mask & a) | (~mask & b); // clang makes this one select
+#else
+    return mask ? a : b; // GCC makes this one blend, the bit operations three
+#endif
 }
 
 RASTER_SPAN_STEP Floats choose(Ints mask, Floats a, Floats b) {
-    return std::bit_cast<Floats>(choose(mask, std::bit_cast<Ints>(a), std::bit_cast<Ints>(b)));
+    return reinterpret<Floats>(choose(mask, reinterpret<Ints>(a), reinterpret<Ints>(b)));
 }
 
 RASTER_SPAN_STEP Floats absolute(Floats t) {
-    return std::bit_cast<Floats>(std::bit_cast<Ints>(t) & 0x7FFFFFFF);
+    return reinterpret<Floats>(reinterpret<Ints>(t) & 0x7FFFFFFF);
 }
 
 // floor(t) for |t| < 2^31, as the samplers take it.
@@ -79,7 +88,7 @@ RASTER_SPAN_STEP Ints4 half(Ints v, int which) {
 }
 
 RASTER_SPAN_STEP __m128i halfregister(Ints v, int which) {
-    return std::bit_cast<__m128i>(half(v, which));
+    return reinterpret<__m128i>(half(v, which));
 }
 
 RASTER_SPAN_STEP bool anylane(Ints mask) {
@@ -255,7 +264,7 @@ RASTER_SPAN_STEP __m128i texelpair(const uint8_t* texels, int32_t offset) {
 RASTER_AVX2 inline void gatherpairs8(const uint8_t* texels, Ints offsets, __m256i& left,
                                      __m256i& right) {
     const __m256i order =
-        _mm256_permute4x64_epi64(std::bit_cast<__m256i>(offsets), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_permute4x64_epi64(reinterpret<__m256i>(offsets), _MM_SHUFFLE(3, 1, 2, 0));
     const auto* base = reinterpret_cast<const long long*>(texels);
     const __m256 a =
         _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 1));
@@ -272,7 +281,7 @@ RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, Ints top, Ints bot
     __m256i c[4];
     gatherpairs8(texels, top, c[0], c[1]);
     gatherpairs8(texels, bottom, c[2], c[3]);
-    const __m256i blended = bilinear8(c, std::bit_cast<__m256i>(wx), std::bit_cast<__m256i>(wy));
+    const __m256i blended = bilinear8(c, reinterpret<__m256i>(wx), reinterpret<__m256i>(wy));
     colors[0] = _mm256_castsi256_si128(blended);
     colors[1] = _mm256_extracti128_si256(blended, 1);
 }
