@@ -33,11 +33,9 @@ using Words = uint16_t __attribute__((vector_size(16)));
 
 constexpr int kGroup = 8;
 
-// The bits of a vector as another type of its size (the page's library has no std::bit_cast).
-template <class To, class From> RASTER_SPAN_STEP To reinterpret(From from) {
-    static_assert(sizeof(To) == sizeof(From));
-    return __builtin_bit_cast(To, from);
-}
+// A vector's bits are taken as another vector type of its size with a cast, which both
+// compilers allow between vectors: a function doing it would pass eight-lane vectors by value
+// into the AVX2 routines, which clang refuses.
 
 // v in every lane: a broadcast (an initialiser list of eight becomes eight inserts).
 RASTER_SPAN_STEP Floats splat(float v) {
@@ -69,11 +67,11 @@ RASTER_SPAN_STEP Ints choose(Ints mask, Ints a, Ints b) {
 }
 
 RASTER_SPAN_STEP Floats choose(Ints mask, Floats a, Floats b) {
-    return reinterpret<Floats>(choose(mask, reinterpret<Ints>(a), reinterpret<Ints>(b)));
+    return (Floats)(choose(mask, (Ints)(a), (Ints)(b)));
 }
 
 RASTER_SPAN_STEP Floats absolute(Floats t) {
-    return reinterpret<Floats>(reinterpret<Ints>(t) & 0x7FFFFFFF);
+    return (Floats)((Ints)(t)&0x7FFFFFFF);
 }
 
 // floor(t) for |t| < 2^31, as the samplers take it.
@@ -88,7 +86,7 @@ RASTER_SPAN_STEP Ints4 half(Ints v, int which) {
 }
 
 RASTER_SPAN_STEP __m128i halfregister(Ints v, int which) {
-    return reinterpret<__m128i>(half(v, which));
+    return (__m128i)(half(v, which));
 }
 
 RASTER_SPAN_STEP bool anylane(Ints mask) {
@@ -261,10 +259,9 @@ RASTER_SPAN_STEP __m128i texelpair(const uint8_t* texels, int32_t offset) {
 // One row's texel pairs for a group, gathered 64 bits a lane in the order (0, 1, 4, 5) and (2, 3,
 // 6, 7), so that splitting the pairs gives the left and right texels of pixels 0-3 in the low
 // halves and 4-7 in the high ones, as bilinear8 takes them.
-RASTER_AVX2 inline void gatherpairs8(const uint8_t* texels, Ints offsets, __m256i& left,
+RASTER_AVX2 inline void gatherpairs8(const uint8_t* texels, const Ints& offsets, __m256i& left,
                                      __m256i& right) {
-    const __m256i order =
-        _mm256_permute4x64_epi64(reinterpret<__m256i>(offsets), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i order = _mm256_permute4x64_epi64((__m256i)(offsets), _MM_SHUFFLE(3, 1, 2, 0));
     const auto* base = reinterpret_cast<const long long*>(texels);
     const __m256 a =
         _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 1));
@@ -276,12 +273,12 @@ RASTER_AVX2 inline void gatherpairs8(const uint8_t* texels, Ints offsets, __m256
 
 // The bilinear colours of a group of eight in AVX2: pixels 0-3 and 4-7 of the texel pairs at
 // the offsets top and bottom. Inlined into the AVX2 routines (flatten), which alone call it.
-RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, Ints top, Ints bottom, Ints wx,
-                                       Ints wy, __m128i colors[2]) {
+RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, const Ints& top, const Ints& bottom,
+                                       const Ints& wx, const Ints& wy, __m128i colors[2]) {
     __m256i c[4];
     gatherpairs8(texels, top, c[0], c[1]);
     gatherpairs8(texels, bottom, c[2], c[3]);
-    const __m256i blended = bilinear8(c, reinterpret<__m256i>(wx), reinterpret<__m256i>(wy));
+    const __m256i blended = bilinear8(c, (__m256i)(wx), (__m256i)(wy));
     colors[0] = _mm256_castsi256_si128(blended);
     colors[1] = _mm256_extracti128_si256(blended, 1);
 }
