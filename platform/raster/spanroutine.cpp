@@ -306,6 +306,48 @@ RASTER_SPAN_STEP void bilineargroup(const uint8_t* texels, int32_t pitch, const 
     }
 }
 
+// As the samplers' nearestindices for one axis: the texel covering each coordinate.
+RASTER_SPAN_STEP Ints nearestindex(Floats coordinate, const Axis& a) {
+    Floats t = coordinate * a.size;
+    if (a.clamp) {
+        t = choose(t > 0.0f, t, splat(0.0f)); // NaN too gives 0
+        return truncate(choose(t < a.top, t, a.top));
+    }
+    t = choose(absolute(t) < float(1 << 30), t, splat(0.0f));
+    return floorlanes(t) & a.mask;
+}
+
+#if RASTER_AVX2_BUILD
+RASTER_AVX2 inline void gathertexels8(const uint8_t* texels, const Ints& offsets,
+                                      __m128i colors[2]) {
+    const __m256i got =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), (__m256i)(offsets), 1);
+    colors[0] = _mm256_castsi256_si128(got);
+    colors[1] = _mm256_extracti128_si256(got, 1);
+}
+#endif
+
+// The nearest texels of a group, pixels 0-3 and 4-7, with alpha made opaque where the format
+// has none (opaque: 0xFF000000, else 0).
+template <bool Eight>
+RASTER_SPAN_STEP void nearestgroup(const uint8_t* texels, int32_t pitch, Ints x, Ints y,
+                                   int32_t opaque, __m128i colors[2]) {
+    const Ints offsets = y * pitch + x * 4;
+#if RASTER_AVX2_BUILD
+    if constexpr (Eight) gathertexels8(texels, offsets, colors);
+#endif
+    if constexpr (!Eight) {
+        for (int h = 0; h < 2; ++h) {
+            uint32_t t[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&t[k], texels + offsets[4 * h + k], 4);
+            colors[h] = _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
+        }
+    }
+    for (int h = 0; h < 2; ++h)
+        colors[h] = _mm_or_si128(colors[h], _mm_set1_epi32(opaque));
+}
+
 // Writes a group's colours to the count pixels from row on where live.
 template <Format F>
 RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2], Ints live) {
@@ -330,7 +372,7 @@ RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2
         if (live[i]) T::store(row + i * T::bytes, T::fromargb(argb[i]));
 }
 
-template <Format F, bool Depth, bool Eight>
+template <Format F, bool Depth, bool Linear, bool Eight>
 RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s, int x, int y,
                                        int n) {
     // As interpolatespan: values stepped from the aligned column group holding x.
@@ -352,6 +394,7 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
     const uint8_t* const texels = p.sampler.texels;
     const int32_t pitch = p.sampler.pitch;
     const bool perspective = s.perspectiveTexture, write = p.depthWrite;
+    const int32_t opaque = p.sampler.opaque ? int32_t(0xFF000000u) : 0;
     const Axis across = makeaxis(p.sampler.width, p.sampler.addressU);
     const Axis down = makeaxis(p.sampler.height, p.sampler.addressV);
     // Each lane's value is the passes': base + step * column, times 1 / rhw with perspective.
@@ -375,31 +418,41 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
             v *= w;
         }
         __m128i colors[2];
-        bilineargroup<Eight>(texels, pitch, axistaps(u, across), axistaps(v, down), colors);
+        if constexpr (Linear)
+            bilineargroup<Eight>(texels, pitch, axistaps(u, across), axistaps(v, down), colors);
+        else
+            nearestgroup<Eight>(texels, pitch, nearestindex(u, across), nearestindex(v, down),
+                                opaque, colors);
         storegroup<F>(row + g * PixelTraits<F>::bytes, count, colors, live);
     }
     return true;
 }
 
 // Each routine in the baseline build and, where the build has it, the AVX2 one.
-template <Format F, bool Depth>
+template <Format F, bool Depth, bool Linear>
 bool texturedspan(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
-    return texturedspanbody<F, Depth, false>(p, s, x, y, n);
+    return texturedspanbody<F, Depth, Linear, false>(p, s, x, y, n);
 }
 
 #if RASTER_AVX2_BUILD
-template <Format F, bool Depth>
+template <Format F, bool Depth, bool Linear>
 RASTER_AVX2 __attribute__((flatten)) bool
 texturedspanavx2(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
-    return texturedspanbody<F, Depth, true>(p, s, x, y, n);
+    return texturedspanbody<F, Depth, Linear, true>(p, s, x, y, n);
 }
 #endif
 
-template <Format F, bool Depth> SpanFn texturedfor([[maybe_unused]] SpanCode spans) {
+template <Format F, bool Depth, bool Linear> SpanFn texturedfor([[maybe_unused]] SpanCode spans) {
 #if RASTER_AVX2_BUILD
-    if (spans == SpanCode::Avx2) return texturedspanavx2<F, Depth>;
+    if (spans == SpanCode::Avx2) return texturedspanavx2<F, Depth, Linear>;
 #endif
-    return texturedspan<F, Depth>;
+    return texturedspan<F, Depth, Linear>;
+}
+
+template <Format F> SpanFn texturedfor(SpanCode spans, bool depth, bool linear) {
+    if (depth)
+        return linear ? texturedfor<F, true, true>(spans) : texturedfor<F, true, false>(spans);
+    return linear ? texturedfor<F, false, true>(spans) : texturedfor<F, false, false>(spans);
 }
 
 bool poweroftwo(int size) {
@@ -414,18 +467,17 @@ bool addressable(int size, Address address) {
 
 SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter) {
     const Sampler& t = p.sampler;
-    if (!p.textured || filter != Filter::Linear || textureFormat != Format::ARGB8888)
-        return nullptr;
-    if (!t.wrapColumn || !addressable(t.width, t.addressU) || !addressable(t.height, t.addressV))
-        return nullptr;
+    const bool linear = filter == Filter::Linear;
+    const bool wide = textureFormat == Format::ARGB8888 || textureFormat == Format::XRGB8888;
+    // Bilinear pairs are read through the wrap column, which only the widened copies have.
+    if (!p.textured || !wide || (linear && !t.wrapColumn)) return nullptr;
+    if (!addressable(t.width, t.addressU) || !addressable(t.height, t.addressV)) return nullptr;
     // Texel offsets are taken in 32 bits.
     if (int64_t(t.height) * t.pitch > INT32_MAX) return nullptr;
     if (p.specular || p.blend || (p.depthTest && !p.depth16)) return nullptr;
     SpanFn fn = nullptr;
-    withdirectformat(p.color.format, [&](auto tag) {
-        fn = p.depthTest ? texturedfor<tag.value, true>(p.spans)
-                         : texturedfor<tag.value, false>(p.spans);
-    });
+    withdirectformat(p.color.format,
+                     [&](auto tag) { fn = texturedfor<tag.value>(p.spans, p.depthTest, linear); });
     return fn;
 }
 

@@ -29,6 +29,7 @@ bool makesampler(const State& state, Sampler& s) {
     s.addressV = state.addressV;
     s.spans = usablespancode(state.spans);
     s.wrapColumn = t->wrapColumn;
+    s.opaque = t->format == Format::XRGB8888;
     return true;
 }
 

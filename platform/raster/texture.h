@@ -17,6 +17,7 @@ struct Sampler {
     Address addressU = Address::Wrap, addressV = Address::Wrap;
     SpanCode spans = SpanCode::Baseline; // the build of the span loops the samplers call
     bool wrapColumn = false;             // as Texture's
+    bool opaque = false; // XRGB8888 texels: their top byte is no alpha, read as 0xFF
 };
 
 // Writes the 0xAARRGGBB texel colours at the n coordinates (u[i], v[i]) to out. Texel centres

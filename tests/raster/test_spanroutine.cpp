@@ -30,6 +30,10 @@ struct Case {
     int texWidth, texHeight;
     bool white;     // vertex colours white (else random: modulating needs the passes)
     bool flatDepth; // every vertex at one depth, chosen beside a rounding step of the buffer
+    raster::Filter filter = raster::Filter::Linear;
+    // RGB565 texels are sampled through their widened copy; XRGB8888 ones as they are, from
+    // rows padded past the texture.
+    Format texels = Format::RGB565;
 };
 
 const Case kCases[] = {
@@ -47,6 +51,12 @@ const Case kCases[] = {
      Address::Wrap, Address::Wrap, 8, 8, true, true},
     {"ColouredFallsBack", Format::RGB565, 16, Compare::LessEqual, true, true, Address::Wrap,
      Address::Wrap, 16, 16, false, false},
+    {"NearestWidened", Format::RGB565, 16, Compare::LessEqual, true, true, Address::Wrap,
+     Address::Clamp, 16, 8, true, false, raster::Filter::Nearest},
+    {"NearestOpaque8888", Format::XRGB8888, 16, Compare::GreaterEqual, true, false, Address::Clamp,
+     Address::Wrap, 7, 4, false, false, raster::Filter::Nearest, Format::XRGB8888},
+    {"NearestNoDepth", Format::ARGB4444, 0, Compare::Always, true, false, Address::Wrap,
+     Address::Wrap, 4, 32, false, false, raster::Filter::Nearest},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -111,7 +121,7 @@ void draw(const Case& c, const raster::Texture& texture, const Scene& scene, ras
     raster::State state = b.canvas.state();
     state.spans = build;
     state.texture = &texture;
-    state.magFilter = state.minFilter = raster::Filter::Linear;
+    state.magFilter = state.minFilter = c.filter;
     state.addressU = c.addressU;
     state.addressV = c.addressV;
     state.modulate = c.modulate;
@@ -131,18 +141,14 @@ class FusedSpans : public ::testing::TestWithParam<Case> {};
 TEST_P(FusedSpans, DrawWhatThePassesDraw) {
     const Case& c = GetParam();
     std::mt19937 random(17);
-    std::vector<uint16_t> texels(size_t(c.texWidth * c.texHeight));
-    for (uint16_t& t : texels)
-        t = uint16_t(random());
-    const raster::Texture source{reinterpret_cast<const uint8_t*>(texels.data()),
-                                 c.texWidth,
-                                 c.texHeight,
-                                 c.texWidth * 2,
-                                 Format::RGB565,
-                                 nullptr};
+    const int bytes = raster::bytesperpixel(c.texels), pitch = (c.texWidth + 3) * bytes;
+    std::vector<uint8_t> texels(size_t(pitch * c.texHeight));
+    for (uint8_t& t : texels)
+        t = uint8_t(random());
+    const raster::Texture source{texels.data(), c.texWidth, c.texHeight, pitch, c.texels, nullptr};
     std::vector<uint32_t> wide;
-    raster::Texture texture;
-    ASSERT_TRUE(raster::expandtexture(source, wide, texture));
+    raster::Texture texture = source;
+    if (raster::expandable(c.texels)) ASSERT_TRUE(raster::expandtexture(source, wide, texture));
 
     std::vector<raster::SpanCode> builds = {raster::SpanCode::Baseline};
     if (raster::bestspancode() == raster::SpanCode::Avx2) builds.push_back(raster::SpanCode::Avx2);
