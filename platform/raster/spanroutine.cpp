@@ -255,30 +255,52 @@ RASTER_SPAN_STEP __m128i texelpair(const uint8_t* texels, int32_t offset) {
     return pair;
 }
 
+// A group's texel addresses and weights, kept from the pass that finds them to the one that
+// reads the texels (see texturedspanbody): byte offsets of the top and bottom rows' pairs (or of
+// the nearest texels, in top), and the weights across and down.
+struct GroupTaps {
+    alignas(32) int32_t top[kGroup], bottom[kGroup], wx[kGroup], wy[kGroup];
+};
+
+RASTER_SPAN_STEP void keep(Ints v, int32_t (&at)[kGroup]) {
+    std::memcpy(at, &v, sizeof at);
+}
+
+RASTER_SPAN_STEP void keeptaps(const Taps& x, const Taps& y, int32_t pitch, GroupTaps& t) {
+    const Ints column = x.first * 4;
+    keep(y.first * pitch + column, t.top);
+    keep(y.second * pitch + column, t.bottom);
+    keep(x.weight, t.wx);
+    keep(y.weight, t.wy);
+}
+
 #if RASTER_AVX2_BUILD
-// One row's texel pairs for a group, gathered 64 bits a lane in the order (0, 1, 4, 5) and (2, 3,
-// 6, 7), so that splitting the pairs gives the left and right texels of pixels 0-3 in the low
-// halves and 4-7 in the high ones, as bilinear8 takes them.
-RASTER_AVX2 inline void gatherpairs8(const uint8_t* texels, const Ints& offsets, __m256i& left,
-                                     __m256i& right) {
-    const __m256i order = _mm256_permute4x64_epi64((__m256i)(offsets), _MM_SHUFFLE(3, 1, 2, 0));
-    const auto* base = reinterpret_cast<const long long*>(texels);
-    const __m256 a =
-        _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 1));
-    const __m256 b =
-        _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(order, 1), 1));
+// One row's texel pairs for a group, one 64-bit load a pixel (gathers are slower on some
+// processors than the loads they stand for), split into the left and right texels of pixels
+// 0-3 in the low halves and 4-7 in the high ones, as bilinear8 takes them.
+RASTER_AVX2 inline void loadpairs8(const uint8_t* texels, const int32_t* at, __m256i& left,
+                                   __m256i& right) {
+    __m128i pair[kGroup];
+    for (int k = 0; k < kGroup; ++k)
+        pair[k] = texelpair(texels, at[k]);
+    auto join = [&pair](int k) __attribute__((always_inline)) { // pixels k, k + 1
+        return _mm_castsi128_ps(_mm_unpacklo_epi64(pair[k], pair[k + 1]));
+    };
+    const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(join(0)), join(4), 1);
+    const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(join(2)), join(6), 1);
     left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // The bilinear colours of a group of eight in AVX2: pixels 0-3 and 4-7 of the texel pairs at
 // the offsets top and bottom. Inlined into the AVX2 routines (flatten), which alone call it.
-RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, const Ints& top, const Ints& bottom,
-                                       const Ints& wx, const Ints& wy, __m128i colors[2]) {
+RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, const GroupTaps& t,
+                                       __m128i colors[2]) {
     __m256i c[4];
-    gatherpairs8(texels, top, c[0], c[1]);
-    gatherpairs8(texels, bottom, c[2], c[3]);
-    const __m256i blended = bilinear8(c, (__m256i)(wx), (__m256i)(wy));
+    loadpairs8(texels, t.top, c[0], c[1]);
+    loadpairs8(texels, t.bottom, c[2], c[3]);
+    const __m256i blended = bilinear8(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wx)),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wy)));
     colors[0] = _mm256_castsi256_si128(blended);
     colors[1] = _mm256_extracti128_si256(blended, 1);
 }
@@ -286,23 +308,22 @@ RASTER_AVX2 inline void bilinear8group(const uint8_t* texels, const Ints& top, c
 
 // The bilinear colours of a group: pixels 0-3 and 4-7. Eight: in AVX2, eight at a time.
 template <bool Eight>
-RASTER_SPAN_STEP void bilineargroup(const uint8_t* texels, int32_t pitch, const Taps& x,
-                                    const Taps& y, __m128i colors[2]) {
-    const Ints column = x.first * 4;
-    const Ints top = y.first * pitch + column;
-    const Ints bottom = y.second * pitch + column;
+RASTER_SPAN_STEP void bilineargroup(const uint8_t* texels, const GroupTaps& t, __m128i colors[2]) {
 #if RASTER_AVX2_BUILD
-    if constexpr (Eight) return bilinear8group(texels, top, bottom, x.weight, y.weight, colors);
+    if constexpr (Eight) return bilinear8group(texels, t, colors);
 #endif
     for (int h = 0; h < 2; ++h) {
         const int i = 4 * h;
         __m128i c00, c10, c01, c11;
-        splitpairs(texelpair(texels, top[i]), texelpair(texels, top[i + 1]),
-                   texelpair(texels, top[i + 2]), texelpair(texels, top[i + 3]), c00, c10);
-        splitpairs(texelpair(texels, bottom[i]), texelpair(texels, bottom[i + 1]),
-                   texelpair(texels, bottom[i + 2]), texelpair(texels, bottom[i + 3]), c01, c11);
-        colors[h] =
-            bilinear4(c00, c10, c01, c11, halfregister(x.weight, h), halfregister(y.weight, h));
+        splitpairs(texelpair(texels, t.top[i]), texelpair(texels, t.top[i + 1]),
+                   texelpair(texels, t.top[i + 2]), texelpair(texels, t.top[i + 3]), c00, c10);
+        splitpairs(texelpair(texels, t.bottom[i]), texelpair(texels, t.bottom[i + 1]),
+                   texelpair(texels, t.bottom[i + 2]), texelpair(texels, t.bottom[i + 3]), c01,
+                   c11);
+        auto four = [](const int32_t* w) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+        };
+        colors[h] = bilinear4(c00, c10, c01, c11, four(t.wx + i), four(t.wy + i));
     }
 }
 
@@ -317,35 +338,17 @@ RASTER_SPAN_STEP Ints nearestindex(Floats coordinate, const Axis& a) {
     return floorlanes(t) & a.mask;
 }
 
-#if RASTER_AVX2_BUILD
-RASTER_AVX2 inline void gathertexels8(const uint8_t* texels, const Ints& offsets,
-                                      __m128i colors[2]) {
-    const __m256i got =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), (__m256i)(offsets), 1);
-    colors[0] = _mm256_castsi256_si128(got);
-    colors[1] = _mm256_extracti128_si256(got, 1);
-}
-#endif
-
 // The nearest texels of a group, pixels 0-3 and 4-7, with alpha made opaque where the format
 // has none (opaque: 0xFF000000, else 0).
-template <bool Eight>
-RASTER_SPAN_STEP void nearestgroup(const uint8_t* texels, int32_t pitch, Ints x, Ints y,
-                                   int32_t opaque, __m128i colors[2]) {
-    const Ints offsets = y * pitch + x * 4;
-#if RASTER_AVX2_BUILD
-    if constexpr (Eight) gathertexels8(texels, offsets, colors);
-#endif
-    if constexpr (!Eight) {
-        for (int h = 0; h < 2; ++h) {
-            uint32_t t[4];
-            for (int k = 0; k < 4; ++k)
-                std::memcpy(&t[k], texels + offsets[4 * h + k], 4);
-            colors[h] = _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
-        }
+RASTER_SPAN_STEP void nearestgroup(const uint8_t* texels, const int32_t* at, int32_t opaque,
+                                   __m128i colors[2]) {
+    for (int h = 0; h < 2; ++h) {
+        uint32_t t[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&t[k], texels + at[4 * h + k], 4);
+        const __m128i texel = _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
+        colors[h] = _mm_or_si128(texel, _mm_set1_epi32(opaque));
     }
-    for (int h = 0; h < 2; ++h)
-        colors[h] = _mm_or_si128(colors[h], _mm_set1_epi32(opaque));
 }
 
 // Writes a group's colours to the count pixels from row on where live.
@@ -356,6 +359,13 @@ RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2
         if (count == kGroup) {
             // fromargb of a 32-bit format keeps the colour, less the alpha it has no room for.
             const __m128i kept = _mm_set1_epi32(F == Format::ARGB8888 ? -1 : 0x00FFFFFF);
+            const __m128i both = _mm_and_si128(halfregister(live, 0), halfregister(live, 1));
+            if (_mm_movemask_epi8(both) == 0xFFFF) { // every pixel: no need to read the row
+                for (int h = 0; h < 2; ++h)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row) + h,
+                                     _mm_and_si128(colors[h], kept));
+                return;
+            }
             for (int h = 0; h < 2; ++h) {
                 __m128i* at = reinterpret_cast<__m128i*>(row) + h;
                 const __m128i mask = halfregister(live, h);
@@ -402,28 +412,44 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
                  sv = splat(step(kV)), bq = splat(q), sq = splat(dq);
     uint8_t* row =
         p.color.pixels + ptrdiff_t(y) * p.color.pitch + ptrdiff_t(x) * PixelTraits<F>::bytes;
+    // Two loops over the span's groups: the first tests depth and finds each group's texels,
+    // the second reads and blends them and stores. Each group's steps form one long chain of
+    // dependent latencies; taken in one loop, too few groups fit in the processor's window to
+    // hide it, and the fused loop ran slower than the separate passes.
+    GroupTaps taps[kSpanMax / kGroup];
+    Ints lives[kSpanMax / kGroup];
+    bool drawn[kSpanMax / kGroup];
     Floats column = float(offset) + kLaneFloats;
-    for (int g = 0; g < n; g += kGroup, column += float(kGroup)) {
+    for (int g = 0, k = 0; g < n; g += kGroup, ++k, column += float(kGroup)) {
         const int count = n - g < kGroup ? n - g : kGroup;
         Ints live = kLaneInts < count;
         if constexpr (Depth) {
             const Ints z = rampdepths(ramp, column, offset + g);
             live = testdepths(zrow + 2 * g, count, z, compare, write);
-            if (!anylane(live)) continue;
         }
+        lives[k] = live;
+        drawn[k] = !Depth || anylane(live);
+        if (!drawn[k]) continue;
         Floats u = bu + su * column, v = bv + sv * column;
         if (perspective) {
             const Floats w = 1.0f / (bq + sq * column);
             u *= w;
             v *= w;
         }
+        if constexpr (Linear)
+            keeptaps(axistaps(u, across), axistaps(v, down), pitch, taps[k]);
+        else
+            keep(nearestindex(v, down) * pitch + nearestindex(u, across) * 4, taps[k].top);
+    }
+    for (int g = 0, k = 0; g < n; g += kGroup, ++k) {
+        if (!drawn[k]) continue;
         __m128i colors[2];
         if constexpr (Linear)
-            bilineargroup<Eight>(texels, pitch, axistaps(u, across), axistaps(v, down), colors);
+            bilineargroup<Eight>(texels, taps[k], colors);
         else
-            nearestgroup<Eight>(texels, pitch, nearestindex(u, across), nearestindex(v, down),
-                                opaque, colors);
-        storegroup<F>(row + g * PixelTraits<F>::bytes, count, colors, live);
+            nearestgroup(texels, taps[k].top, opaque, colors);
+        const int count = n - g < kGroup ? n - g : kGroup;
+        storegroup<F>(row + g * PixelTraits<F>::bytes, count, colors, lives[k]);
     }
     return true;
 }
