@@ -228,22 +228,24 @@ RASTER_SPAN_STEP DepthCompare makecompare(Compare func) {
 // depths written with write; the lanes that pass.
 RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, Ints z, const DepthCompare& c,
                                  bool write) {
-    Words stored{};
-    if (count == kGroup)
-        std::memcpy(&stored, zrow, sizeof stored);
-    else
-        for (int i = 0; i < count; ++i)
-            std::memcpy(reinterpret_cast<uint16_t*>(&stored) + i, zrow + 2 * i, 2);
-    const Ints old = __builtin_convertvector(stored, Ints);
+    // Whole groups in one load and store each; a tail through a buffer, so that the whole
+    // groups' values never go through memory.
+    const bool whole = count == kGroup;
+    uint16_t tail[kGroup] = {};
+    if (!whole) std::memcpy(tail, zrow, size_t(count) * 2);
+    const __m128i raw = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(whole ? zrow : reinterpret_cast<uint8_t*>(tail)));
+    const Ints old = __builtin_convertvector((Words)(raw), Ints);
     const Ints pass = ((z < old) & c.less) | ((z == old) & c.equal) | ((z > old) & c.greater);
     const Ints live = pass & (kLaneInts < count);
     if (write) {
-        const Words updated = __builtin_convertvector(choose(live, z, old), Words);
-        if (count == kGroup)
-            std::memcpy(zrow, &updated, sizeof updated);
-        else
-            for (int i = 0; i < count; ++i)
-                std::memcpy(zrow + 2 * i, reinterpret_cast<const uint16_t*>(&updated) + i, 2);
+        const __m128i updated = (__m128i)(__builtin_convertvector(choose(live, z, old), Words));
+        if (whole) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(zrow), updated);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tail), updated);
+            std::memcpy(zrow, tail, size_t(count) * 2);
+        }
     }
     return live;
 }
