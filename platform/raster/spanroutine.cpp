@@ -381,7 +381,7 @@ RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2
     alignas(16) uint32_t argb[kGroup];
     std::memcpy(argb, colors, sizeof argb);
     for (int i = 0; i < count; ++i)
-        if (live[i]) T::store(row + i * T::bytes, T::fromargb(argb[i]));
+        if (live[i]) T::store(row + ptrdiff_t(i) * T::bytes, T::fromargb(argb[i]));
 }
 
 template <Format F, bool Depth, bool Linear, bool Eight>
@@ -427,7 +427,7 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
         Ints live = kLaneInts < count;
         if constexpr (Depth) {
             const Ints z = rampdepths(ramp, column, offset + g);
-            live = testdepths(zrow + 2 * g, count, z, compare, write);
+            live = testdepths(zrow + ptrdiff_t(g) * 2, count, z, compare, write);
         }
         lives[k] = live;
         drawn[k] = !Depth || anylane(live);
@@ -451,7 +451,7 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
         else
             nearestgroup(texels, taps[k].top, opaque, colors);
         const int count = n - g < kGroup ? n - g : kGroup;
-        storegroup<F>(row + g * PixelTraits<F>::bytes, count, colors, lives[k]);
+        storegroup<F>(row + ptrdiff_t(g) * PixelTraits<F>::bytes, count, colors, lives[k]);
     }
     return true;
 }

@@ -148,7 +148,9 @@ TEST_P(FusedSpans, DrawWhatThePassesDraw) {
     const raster::Texture source{texels.data(), c.texWidth, c.texHeight, pitch, c.texels, nullptr};
     std::vector<uint32_t> wide;
     raster::Texture texture = source;
-    if (raster::expandable(c.texels)) ASSERT_TRUE(raster::expandtexture(source, wide, texture));
+    if (raster::expandable(c.texels)) {
+        ASSERT_TRUE(raster::expandtexture(source, wide, texture));
+    }
 
     std::vector<raster::SpanCode> builds = {raster::SpanCode::Baseline};
     if (raster::bestspancode() == raster::SpanCode::Avx2) builds.push_back(raster::SpanCode::Avx2);
