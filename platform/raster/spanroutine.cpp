@@ -225,12 +225,14 @@ RASTER_SPAN_STEP DepthCompare makecompare(Compare func) {
 }
 
 // The depth test of a group's count (1..8) lanes against the stored depths at zrow, passing
-// depths written with write; the lanes that pass.
-RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, Ints z, const DepthCompare& c,
-                                 bool write) {
-    // Whole groups in one load and store each; a tail through a buffer, so that the whole
-    // groups' values never go through memory.
-    const bool whole = count == kGroup;
+// depths written with write; the lanes that pass. Roomy: the row holds eight depths from zrow
+// inside the clip rectangle, whose rows this thread alone draws, so a short group too is read
+// and written whole, its lanes past count written back as they were.
+RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, bool roomy, Ints z,
+                                 const DepthCompare& c, bool write) {
+    // A short group without room goes through a buffer; the others' values never go through
+    // memory (a copy into the buffer then read whole would stall the load).
+    const bool whole = count == kGroup || roomy;
     uint16_t tail[kGroup] = {};
     if (!whole) std::memcpy(tail, zrow, size_t(count) * 2);
     const __m128i raw = _mm_loadu_si128(
@@ -406,6 +408,7 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
     const uint8_t* const texels = p.sampler.texels;
     const int32_t pitch = p.sampler.pitch;
     const bool perspective = s.perspectiveTexture, write = p.depthWrite;
+    const int clipRight = p.clipRight;
     const int32_t opaque = p.sampler.opaque ? int32_t(0xFF000000u) : 0;
     const Axis across = makeaxis(p.sampler.width, p.sampler.addressU);
     const Axis down = makeaxis(p.sampler.height, p.sampler.addressV);
@@ -427,7 +430,8 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
         Ints live = kLaneInts < count;
         if constexpr (Depth) {
             const Ints z = rampdepths(ramp, column, offset + g);
-            live = testdepths(zrow + ptrdiff_t(g) * 2, count, z, compare, write);
+            const bool roomy = x + g + kGroup <= clipRight;
+            live = testdepths(zrow + ptrdiff_t(g) * 2, count, roomy, z, compare, write);
         }
         lives[k] = live;
         drawn[k] = !Depth || anylane(live);
