@@ -29,7 +29,7 @@ namespace {
 using Floats = float __attribute__((vector_size(32)));
 using Ints = int32_t __attribute__((vector_size(32)));
 using Ints4 = int32_t __attribute__((vector_size(16)));
-using Words = uint16_t __attribute__((vector_size(16)));
+using Shorts = int16_t __attribute__((vector_size(16)));
 
 constexpr int kGroup = 8;
 
@@ -47,7 +47,6 @@ RASTER_SPAN_STEP Ints splat(int32_t v) {
 }
 
 constexpr Floats kLaneFloats = {0, 1, 2, 3, 4, 5, 6, 7};
-constexpr Ints kLaneInts = {0, 1, 2, 3, 4, 5, 6, 7};
 
 RASTER_SPAN_STEP Ints truncate(Floats t) {
     return __builtin_convertvector(t, Ints);
@@ -58,7 +57,7 @@ RASTER_SPAN_STEP Floats tofloat(Ints i) {
 }
 
 // Lanes of a where mask (all ones or zero per lane) is set, else of b.
-RASTER_SPAN_STEP Ints choose(Ints mask, Ints a, Ints b) {
+RASTER_SPAN_STEP Shorts choose(Shorts mask, Shorts a, Shorts b) {
 #if defined(__clang__)
     return (mask & a) | (~mask & b); // clang makes this one select
 #else
@@ -66,12 +65,23 @@ RASTER_SPAN_STEP Ints choose(Ints mask, Ints a, Ints b) {
 #endif
 }
 
-RASTER_SPAN_STEP Floats choose(Ints mask, Floats a, Floats b) {
-    return (Floats)(choose(mask, (Ints)(a), (Ints)(b)));
+// The larger and the smaller lanes, as the samplers' t > a ? t : a and t < a ? t : a (NaN in t
+// gives a): written as selects of the lanes themselves, which the compilers make single max and
+// min instructions where the build has them.
+RASTER_SPAN_STEP Floats atleast(Floats t, Floats a) {
+    return t > a ? t : a;
 }
 
-RASTER_SPAN_STEP Floats absolute(Floats t) {
-    return (Floats)((Ints)(t)&0x7FFFFFFF);
+RASTER_SPAN_STEP Floats atmost(Floats t, Floats a) {
+    return t < a ? t : a;
+}
+
+RASTER_SPAN_STEP Ints atleast(Ints t, Ints a) {
+    return t > a ? t : a;
+}
+
+RASTER_SPAN_STEP Ints atmost(Ints t, Ints a) {
+    return t < a ? t : a;
 }
 
 // floor(t) for |t| < 2^31, as the samplers take it.
@@ -93,18 +103,35 @@ RASTER_SPAN_STEP bool anylane(Ints mask) {
     return _mm_movemask_epi8(_mm_or_si128(halfregister(mask, 0), halfregister(mask, 1))) != 0;
 }
 
-// One texture axis as the bilinear taps address it: wrapped onto a power-of-two size (mask
-// size - 1) or clamped (mask all ones).
+RASTER_SPAN_STEP bool anylane(Shorts mask) {
+    return _mm_movemask_epi8((__m128i)(mask)) != 0;
+}
+
+// Lanes 0-3 (which 0) or 4-7 of a mask of eight 16-bit lanes, widened to 32 bits.
+RASTER_SPAN_STEP __m128i widenhalf(Shorts mask, int which) {
+    const __m128i m = (__m128i)(mask);
+    return which == 0 ? _mm_unpacklo_epi16(m, m) : _mm_unpackhi_epi16(m, m);
+}
+
+// One texture axis as the taps address it: wrapped onto a power-of-two size (mask size - 1) or
+// clamped (mask all ones). Both limit the texel coordinate to [low, high] first, so the loops
+// take one form: a clamp to the texture, or for a wrap to +-2^30, where the samplers take 0
+// instead; both are multiples of the size there, so they give the same texels and weights (NaN
+// gives low, as 0 would).
 struct Axis {
-    Floats size, top; // the size, and the last texel's index, as floats
-    Ints mask, last;
-    bool clamp;
+    Floats size, low, high;
+    Ints mask, last; // last: the last texel's index
 };
 
 RASTER_SPAN_STEP Axis makeaxis(int size, Address address) {
     const bool clamp = address == Address::Clamp;
-    return {splat(float(size)), splat(float(size - 1)), splat(clamp ? -1 : size - 1),
-            splat(size - 1), clamp};
+    const float limit = float(1 << 30);
+    return {splat(float(size)), splat(clamp ? 0.0f : -limit),
+            splat(clamp ? float(size - 1) : limit), splat(clamp ? -1 : size - 1), splat(size - 1)};
+}
+
+RASTER_SPAN_STEP Floats limit(Floats t, const Axis& a) {
+    return atmost(atleast(t, a.low), a.high);
 }
 
 struct Taps {
@@ -112,16 +139,10 @@ struct Taps {
 };
 
 RASTER_SPAN_STEP Taps axistaps(Floats coordinate, const Axis& a) {
-    Floats t = coordinate * a.size - 0.5f;
-    if (a.clamp) {
-        t = choose(t > 0.0f, t, splat(0.0f)); // NaN too gives 0
-        t = choose(t < a.top, t, a.top);
-    } else {
-        t = choose(absolute(t) < float(1 << 30), t, splat(0.0f));
-    }
+    const Floats t = limit(coordinate * a.size - 0.5f, a);
     const Ints k = floorlanes(t);
     const Ints next = (k + 1) & a.mask;
-    return {k & a.mask, choose(next < a.last, next, a.last), truncate((t - tofloat(k)) * 256.0f)};
+    return {k & a.mask, atmost(next, a.last), truncate((t - tofloat(k)) * 256.0f)};
 }
 
 // The diffuse colour interpolates to white at every pixel of the span, so that modulating
@@ -163,9 +184,19 @@ RASTER_SPAN_STEP bool makeramp(const Pipeline& p, const TriangleSetup& s, double
     const double at = d.z * d.scale + 0.5, step = d.dz * d.scale;
     // Beyond these the float steps lose the precision the margin allows for: take the passes.
     if (!(std::fabs(at) < 0x1p24 && std::fabs(step) < 0x1p16)) return false;
+    d.top = splat(int32_t(d.scale));
+    if (d.dz == 0.0) {
+        // Every pixel of the row has z itself (z + 0 * i): its value, with a fraction of one
+        // half, which no step moves near a whole number.
+        d.whole = splat(int32_t(depthfromz31(d.z, d.scale)));
+        d.fraction = splat(0.5f);
+        d.step = splat(0.0f);
+        d.margin = splat(0.25f);
+        d.upper = splat(0.75f);
+        return true;
+    }
     const double whole = std::floor(at);
     d.whole = splat(int32_t(whole));
-    d.top = splat(int32_t(d.scale));
     d.fraction = splat(float(at - whole));
     d.step = splat(float(step));
     // The float steps' rounding (a few 2^-24 of 1 + 64 |step|) and the double evaluation's
@@ -177,31 +208,33 @@ RASTER_SPAN_STEP bool makeramp(const Pipeline& p, const TriangleSetup& s, double
     return true;
 }
 
-RASTER_SPAN_STEP Ints rampdepths(const DepthRamp& d, Floats column, int firstColumn) {
+// A group's depths as eight 16-bit lanes, each less 32768 (as signed lanes compare in the
+// order of the stored values: SSE2 has no unsigned compare of words).
+RASTER_SPAN_STEP Shorts rampdepths(const DepthRamp& d, Floats column, int firstColumn) {
     const Floats r = d.fraction + d.step * column;
     const Ints whole = floorlanes(r);
     const Floats fraction = r - tofloat(whole);
+    Ints z;
     if (anylane((fraction < d.margin) | (fraction > d.upper))) {
         alignas(32) int32_t exact[kGroup];
         for (int i = 0; i < kGroup; ++i)
             exact[i] = int32_t(depthfromz31(d.z + d.dz * double(firstColumn + i), d.scale));
-        Ints z;
         std::memcpy(&z, exact, sizeof z);
-        return z;
+    } else {
+        z = atmost(atleast(d.whole + whole, splat(0)), d.top);
     }
-    const Ints z = d.whole + whole;
-    const Ints low = choose(z > 0, z, splat(0));
-    return choose(low < d.top, low, d.top);
+    const Ints biased = z - 32768; // in the range of int16: the pack keeps each value
+    return (Shorts)(_mm_packs_epi32(halfregister(biased, 0), halfregister(biased, 1)));
 }
 
 // The compare as three lanes masks: which of less, equal and greater pass.
 struct DepthCompare {
-    Ints less, equal, greater;
+    Shorts less, equal, greater;
 };
 
 RASTER_SPAN_STEP DepthCompare makecompare(Compare func) {
-    auto masks = [](int32_t less, int32_t equal, int32_t greater) {
-        return DepthCompare{splat(less), splat(equal), splat(greater)};
+    auto masks = [](int16_t less, int16_t equal, int16_t greater) {
+        return DepthCompare{Shorts{} + less, Shorts{} + equal, Shorts{} + greater};
     };
     switch (func) {
     case Compare::Never:
@@ -224,24 +257,27 @@ RASTER_SPAN_STEP DepthCompare makecompare(Compare func) {
     }
 }
 
-// The depth test of a group's count (1..8) lanes against the stored depths at zrow, passing
-// depths written with write; the lanes that pass. Roomy: the row holds eight depths from zrow
-// inside the clip rectangle, whose rows this thread alone draws, so a short group too is read
-// and written whole, its lanes past count written back as they were.
-RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, bool roomy, Ints z,
-                                 const DepthCompare& c, bool write) {
+constexpr Shorts kLaneShorts = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// The depth test of a group's count (1..8) lanes (z as rampdepths gives them) against the
+// stored depths at zrow, passing depths written with write; the lanes that pass. Roomy: the row
+// holds eight depths from zrow inside the clip rectangle, whose rows this thread alone draws, so
+// a short group too is read and written whole, its lanes past count written back as they were.
+RASTER_SPAN_STEP Shorts testdepths(uint8_t* zrow, int count, bool roomy, Shorts z,
+                                   const DepthCompare& c, bool write) {
     // A short group without room goes through a buffer; the others' values never go through
     // memory (a copy into the buffer then read whole would stall the load).
     const bool whole = count == kGroup || roomy;
     uint16_t tail[kGroup] = {};
     if (!whole) std::memcpy(tail, zrow, size_t(count) * 2);
-    const __m128i raw = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(whole ? zrow : reinterpret_cast<uint8_t*>(tail)));
-    const Ints old = __builtin_convertvector((Words)(raw), Ints);
-    const Ints pass = ((z < old) & c.less) | ((z == old) & c.equal) | ((z > old) & c.greater);
-    const Ints live = pass & (kLaneInts < count);
+    const Shorts raw = (Shorts)(_mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(whole ? zrow : reinterpret_cast<uint8_t*>(tail))));
+    const Shorts sign = Shorts{} + int16_t(-32768);
+    const Shorts old = raw ^ sign;
+    const Shorts pass = ((z < old) & c.less) | ((z == old) & c.equal) | ((z > old) & c.greater);
+    const Shorts live = pass & (kLaneShorts < int16_t(count));
     if (write) {
-        const __m128i updated = (__m128i)(__builtin_convertvector(choose(live, z, old), Words));
+        const __m128i updated = (__m128i)(choose(live, z ^ sign, raw));
         if (whole) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(zrow), updated);
         } else {
@@ -254,9 +290,9 @@ RASTER_SPAN_STEP Ints testdepths(uint8_t* zrow, int count, bool roomy, Ints z,
 
 // A texel and its right neighbour (the wrap column standing in at the row's end), one load.
 RASTER_SPAN_STEP __m128i texelpair(const uint8_t* texels, int32_t offset) {
-    __m128i pair;
-    std::memcpy(&pair, texels + offset, 8);
-    return pair;
+    // A plain 64-bit load (a copy into a vector would insert the pair into a zeroed register: a
+    // shuffle per pair besides the load).
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + offset));
 }
 
 // A group's texel addresses and weights, kept from the pass that finds them to the one that
@@ -333,13 +369,7 @@ RASTER_SPAN_STEP void bilineargroup(const uint8_t* texels, const GroupTaps& t, _
 
 // As the samplers' nearestindices for one axis: the texel covering each coordinate.
 RASTER_SPAN_STEP Ints nearestindex(Floats coordinate, const Axis& a) {
-    Floats t = coordinate * a.size;
-    if (a.clamp) {
-        t = choose(t > 0.0f, t, splat(0.0f)); // NaN too gives 0
-        return truncate(choose(t < a.top, t, a.top));
-    }
-    t = choose(absolute(t) < float(1 << 30), t, splat(0.0f));
-    return floorlanes(t) & a.mask;
+    return floorlanes(limit(coordinate * a.size, a)) & a.mask;
 }
 
 // The nearest texels of a group, pixels 0-3 and 4-7, with alpha made opaque where the format
@@ -355,16 +385,18 @@ RASTER_SPAN_STEP void nearestgroup(const uint8_t* texels, const int32_t* at, int
     }
 }
 
-// Writes a group's colours to the count pixels from row on where live.
+// Writes a group's colours to the count pixels from row on where live (whose lanes from count
+// on are clear). Roomy as for testdepths: a short group of a 32-bit format too is then written
+// whole, its other pixels with the values they hold.
 template <Format F>
-RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2], Ints live) {
+RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, bool roomy, const __m128i colors[2],
+                                 Shorts live) {
     using T = PixelTraits<F>;
     if constexpr (T::bytes == 4) {
-        if (count == kGroup) {
+        if (count == kGroup || roomy) {
             // fromargb of a 32-bit format keeps the colour, less the alpha it has no room for.
             const __m128i kept = _mm_set1_epi32(F == Format::ARGB8888 ? -1 : 0x00FFFFFF);
-            const __m128i both = _mm_and_si128(halfregister(live, 0), halfregister(live, 1));
-            if (_mm_movemask_epi8(both) == 0xFFFF) { // every pixel: no need to read the row
+            if (_mm_movemask_epi8((__m128i)(live)) == 0xFFFF) { // every pixel: no need to read
                 for (int h = 0; h < 2; ++h)
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row) + h,
                                      _mm_and_si128(colors[h], kept));
@@ -372,7 +404,7 @@ RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, const __m128i colors[2
             }
             for (int h = 0; h < 2; ++h) {
                 __m128i* at = reinterpret_cast<__m128i*>(row) + h;
-                const __m128i mask = halfregister(live, h);
+                const __m128i mask = widenhalf(live, h);
                 const __m128i color = _mm_and_si128(colors[h], kept);
                 _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mask, color),
                                                   _mm_andnot_si128(mask, _mm_loadu_si128(at))));
@@ -422,14 +454,14 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
     // dependent latencies; taken in one loop, too few groups fit in the processor's window to
     // hide it, and the fused loop ran slower than the separate passes.
     GroupTaps taps[kSpanMax / kGroup];
-    Ints lives[kSpanMax / kGroup];
+    Shorts lives[kSpanMax / kGroup];
     bool drawn[kSpanMax / kGroup];
     Floats column = float(offset) + kLaneFloats;
     for (int g = 0, k = 0; g < n; g += kGroup, ++k, column += float(kGroup)) {
         const int count = n - g < kGroup ? n - g : kGroup;
-        Ints live = kLaneInts < count;
+        Shorts live = kLaneShorts < int16_t(count);
         if constexpr (Depth) {
-            const Ints z = rampdepths(ramp, column, offset + g);
+            const Shorts z = rampdepths(ramp, column, offset + g);
             const bool roomy = x + g + kGroup <= clipRight;
             live = testdepths(zrow + ptrdiff_t(g) * 2, count, roomy, z, compare, write);
         }
@@ -455,7 +487,8 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
         else
             nearestgroup(texels, taps[k].top, opaque, colors);
         const int count = n - g < kGroup ? n - g : kGroup;
-        storegroup<F>(row + ptrdiff_t(g) * PixelTraits<F>::bytes, count, colors, lives[k]);
+        const bool roomy = x + g + kGroup <= clipRight;
+        storegroup<F>(row + ptrdiff_t(g) * PixelTraits<F>::bytes, count, roomy, colors, lives[k]);
     }
     return true;
 }

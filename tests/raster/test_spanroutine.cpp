@@ -34,6 +34,7 @@ struct Case {
     // RGB565 texels are sampled through their widened copy; XRGB8888 ones as they are, from
     // rows padded past the texture.
     Format texels = Format::RGB565;
+    float texReach = 3.0f; // texture coordinates in (0.5 - texReach, 0.5 + texReach)
 };
 
 const Case kCases[] = {
@@ -57,6 +58,14 @@ const Case kCases[] = {
      Address::Wrap, 7, 4, false, false, raster::Filter::Nearest, Format::XRGB8888},
     {"NearestNoDepth", Format::ARGB4444, 0, Compare::Always, true, false, Address::Wrap,
      Address::Wrap, 4, 32, false, false, raster::Filter::Nearest},
+    // Depths clamped to a buffer of fewer bits; texel coordinates far past 2^30, where a wrap
+    // reads texel 0.
+    {"TwelveBitDepth", Format::XRGB8888, 12, Compare::LessEqual, true, false, Address::Wrap,
+     Address::Clamp, 8, 8, true, false},
+    {"FarCoordinatesWrap", Format::RGB565, 16, Compare::LessEqual, true, false, Address::Wrap,
+     Address::Wrap, 16, 16, true, false, raster::Filter::Linear, Format::RGB565, 3e9f},
+    {"FarCoordinatesNearest", Format::XRGB8888, 16, Compare::Less, true, false, Address::Clamp,
+     Address::Wrap, 8, 4, true, false, raster::Filter::Nearest, Format::RGB565, 3e9f},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -83,7 +92,9 @@ struct Scene {
 Scene makescene(const Case& c, std::mt19937& random, int width, int height) {
     std::uniform_real_distribution<float> x(-20.0f, float(width) + 20),
         y(-20.0f, float(height) + 20);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f), tex(-2.5f, 3.5f), rhw(0.05f, 4.0f);
+    // Depths a little past 0..1 too: the stored values are clamped.
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), depth(-0.1f, 1.1f), rhw(0.05f, 4.0f),
+        tex(0.5f - c.texReach, 0.5f + c.texReach);
     Scene scene;
     for (int t = 0; t < 60; ++t) {
         const float flat = c.flatDepth ? depthbesidestep(random) : 0.0f;
@@ -99,7 +110,7 @@ Scene makescene(const Case& c, std::mt19937& random, int width, int height) {
                 v.b = unit(random);
                 v.a = unit(random);
             }
-            v.z = c.flatDepth ? flat : unit(random);
+            v.z = c.flatDepth ? flat : depth(random);
             v.rhw = perspective ? rhw(random) : sharedRhw;
             v.u = tex(random);
             v.v = tex(random);
