@@ -145,12 +145,12 @@ RASTER_SPAN_STEP Taps axistaps(Floats coordinate, const Axis& a) {
     return {k & a.mask, atmost(next, a.last), truncate((t - tofloat(k)) * 256.0f)};
 }
 
-// The diffuse colour interpolates to white at every pixel of the span, so that modulating
+// The diffuse colour interpolates to white at every pixel of the triangle, so that modulating
 // leaves each texel as it is: each channel's plane is rhw's own (the channel is 1 at every
 // vertex, weighted by rhw), or constant 1 without perspective. With perspective a channel is
-// then x * (1 / x) in float for the span's x = rhw, which is 1 or 1 - 2^-24 wherever x and its
-// reciprocal are normal; x is monotonic along the span, so its ends tell.
-bool whiteonspan(const TriangleSetup& s, float q, float dq, int offset, int n) {
+// then x * (1 / x) in float for the pixel's x = rhw, which is 1 or 1 - 2^-24 wherever x and its
+// reciprocal are normal: whiteonspan tells that for each span.
+bool whitetriangle(const TriangleSetup& s) {
     if (!s.constantColor || s.packedColor != 0xFFFFFFFFu) return false;
     const Plane& rhw = s.planes[kRhw];
     for (int k = kR; k <= kA; ++k) {
@@ -160,6 +160,12 @@ bool whiteonspan(const TriangleSetup& s, float q, float dq, int offset, int n) {
                                : c.value == 1.0 && c.dx == 0.0 && c.dy == 0.0;
         if (!white) return false;
     }
+    return true;
+}
+
+// For a white triangle: every pixel of the span has the colour white. rhw (q + dq * column) is
+// monotonic along the span, so its ends tell.
+bool whiteonspan(const TriangleSetup& s, float q, float dq, int offset, int n) {
     if (!s.perspectiveColor) return true;
     auto normal = [](float x) { return x > 0x1p-120f && x < 0x1p120f; };
     return normal(q + dq * float(offset)) && normal(q + dq * float(offset + n - 1));
@@ -529,6 +535,11 @@ bool addressable(int size, Address address) {
 }
 
 } // namespace
+
+SpanFn spanfortriangle(const Pipeline& p, const TriangleSetup& s) {
+    const SpanFn fn = s.sample == p.magSample ? p.magSpan : p.minSpan;
+    return fn && (!p.modulate || whitetriangle(s)) ? fn : nullptr;
+}
 
 SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter) {
     const Sampler& t = p.sampler;

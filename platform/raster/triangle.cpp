@@ -1,6 +1,7 @@
 #include "platform/raster/triangle.h"
 
 #include "platform/raster/raster.h"
+#include "platform/raster/spanroutine.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace {
 template <Format F>
 void rastertriangle(const Pipeline& p, const TriangleSetup& s, int first, int last) {
     Fragments f;
-    const SpanFn fused = s.sample == p.magSample ? p.magSpan : p.minSpan;
+    const SpanFn fused = spanfortriangle(p, s);
     RowWalker rows;
     startrows(s, first, rows);
     const int bottom = std::min(rows.bottom, last);
