@@ -29,6 +29,7 @@ namespace {
 using Floats = float __attribute__((vector_size(32)));
 using Ints = int32_t __attribute__((vector_size(32)));
 using Ints4 = int32_t __attribute__((vector_size(16)));
+using Floats4 = float __attribute__((vector_size(16)));
 using Shorts = int16_t __attribute__((vector_size(16)));
 
 constexpr int kGroup = 8;
@@ -37,13 +38,17 @@ constexpr int kGroup = 8;
 // compilers allow between vectors: a function doing it would pass eight-lane vectors by value
 // into the AVX2 routines, which clang refuses.
 
-// v in every lane: a broadcast (an initialiser list of eight becomes eight inserts).
+// v in every lane: one broadcast, from four lanes. (An initialiser list of eight becomes eight
+// inserts; adding v to a zero vector keeps the add for floats, as -0 + 0 is +0, and builds the
+// integers with inserts.)
 RASTER_SPAN_STEP Floats splat(float v) {
-    return Floats{} + v;
+    const Floats4 four = {v, v, v, v};
+    return __builtin_shufflevector(four, four, 0, 1, 2, 3, 0, 1, 2, 3);
 }
 
 RASTER_SPAN_STEP Ints splat(int32_t v) {
-    return Ints{} + v;
+    const Ints4 four = {v, v, v, v};
+    return __builtin_shufflevector(four, four, 0, 1, 2, 3, 0, 1, 2, 3);
 }
 
 constexpr Floats kLaneFloats = {0, 1, 2, 3, 4, 5, 6, 7};
