@@ -1,5 +1,7 @@
 #include "platform/raster/fragment.h"
 
+#include "platform/raster/spanroutine.h"
+
 #include <algorithm>
 
 namespace raster {
@@ -40,6 +42,10 @@ bool makepipeline(const Target& target, const State& state, Pipeline& p) {
     p.blend = state.blend;
     p.srcBlend = state.srcBlend;
     p.dstBlend = state.dstBlend;
+    if (p.textured) {
+        p.magSpan = selectspan(p, state.texture->format, state.magFilter);
+        p.minSpan = selectspan(p, state.texture->format, state.minFilter);
+    }
     return true;
 }
 

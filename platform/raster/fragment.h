@@ -27,6 +27,14 @@ struct Fragments {
     bool white = false;             // every color[i] is 0xFFFFFFFF: modulating changes nothing
 };
 
+struct Pipeline;
+struct TriangleSetup;
+
+// Draws the n pixels of a triangle from (x, y) on, which lie inside the clip rectangle and in one
+// aligned group of kSpanMax columns, in one pass (see spanroutine.h). False, with nothing drawn,
+// for a span it is not built for: the caller then runs the separate passes.
+using SpanFn = bool (*)(const Pipeline&, const TriangleSetup&, int x, int y, int n);
+
 // Everything a primitive needs from Target and State, resolved once per primitive.
 struct Pipeline {
     PixelBuffer color;
@@ -45,6 +53,8 @@ struct Pipeline {
     bool textured = false;
     Sampler sampler;
     SampleFn magSample = nullptr, minSample = nullptr;
+    // The fused routines for triangles sampled with magSample and minSample (null: none).
+    SpanFn magSpan = nullptr, minSpan = nullptr;
     bool modulate = true;
     bool specular = false;
     bool blend = false;

@@ -37,6 +37,9 @@ struct Texture {
     int width = 0, height = 0, pitch = 0;
     Format format = Format::Unknown;
     const uint32_t* palette = nullptr; // for P8
+    // 32-bit texels whose rows hold one texel more than width, a copy of the row's first: each
+    // texel and its right neighbour, wrapped, are then one 8-byte read (pitch covers the copy).
+    bool wrapColumn = false;
 };
 
 // Values as D3DCMP_*: the test passes when (fragment depth) FUNC (stored depth).

@@ -69,10 +69,6 @@ Plane constantplane(double value) {
     return Plane{value, 0, 0};
 }
 
-double evaluate(const Plane& p, double dx, double dy) {
-    return p.value + p.dx * dx + p.dy * dy;
-}
-
 // Texels per pixel at the triangle's centroid, the larger of the two screen directions: the
 // length of the texture coordinates' derivative along x and along y, the larger taken (Heckbert,
 // "Fundamentals of Texture Mapping and Image Warping", UC Berkeley, 1989).

@@ -26,6 +26,11 @@ struct Plane {
     double value, dx, dy;
 };
 
+// The plane's value at (x0 + dx, y0 + dy).
+inline double evaluate(const Plane& p, double dx, double dy) {
+    return p.value + p.dx * dx + p.dy * dy;
+}
+
 enum Attribute { kR, kG, kB, kA, kSpecR, kSpecG, kSpecB, kU, kV, kRhw, kZ, kAttributeCount };
 
 // Filled in whole by setuptriangle (it is made for every triangle, so nothing is zeroed first);

@@ -16,6 +16,8 @@ struct Sampler {
     const uint32_t* palette = nullptr;
     Address addressU = Address::Wrap, addressV = Address::Wrap;
     SpanCode spans = SpanCode::Baseline; // the build of the span loops the samplers call
+    bool wrapColumn = false;             // as Texture's
+    bool opaque = false; // XRGB8888 texels: their top byte is no alpha, read as 0xFF
 };
 
 // Writes the 0xAARRGGBB texel colours at the n coordinates (u[i], v[i]) to out. Texel centres
@@ -34,10 +36,10 @@ SampleFn selectsampler(Format, Filter, SpanCode = SpanCode::Avx2);
 // up in a palette on every read).
 bool expandable(Format);
 
-// Writes texture's texels into texels (resized to width * height) as ARGB8888, each the colour
-// the samplers read for it, and describes that copy in expanded: sampling the copy gives the
-// same colours as sampling texture. False, with nothing written, for a texture that
-// makesampler would refuse.
+// Writes texture's texels into texels (resized to (width + 1) * height) as ARGB8888 with a wrap
+// column, each the colour the samplers read for it, and describes that copy in expanded:
+// sampling the copy gives the same colours as sampling texture. False, with nothing written, for a
+// texture that makesampler would refuse.
 bool expandtexture(const Texture& texture, std::vector<uint32_t>& texels, Texture& expanded);
 
 // A texture's widened copy (expandtexture's), kept with its surface so that it is made once and

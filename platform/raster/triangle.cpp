@@ -1,6 +1,7 @@
 #include "platform/raster/triangle.h"
 
 #include "platform/raster/raster.h"
+#include "platform/raster/spanroutine.h"
 
 #include <algorithm>
 
@@ -9,10 +10,12 @@ namespace raster {
 namespace {
 
 // Scans the triangle's rows [first, last] (within its own) row by row; each row's span, exact
-// under the fill rule, is shaded in runs that never cross a multiple of kSpanMax columns.
+// under the fill rule, is shaded in runs that never cross a multiple of kSpanMax columns, by the
+// draw's fused routine where it has one.
 template <Format F>
 void rastertriangle(const Pipeline& p, const TriangleSetup& s, int first, int last) {
     Fragments f;
+    const SpanFn fused = spanfortriangle(p, s);
     RowWalker rows;
     startrows(s, first, rows);
     const int bottom = std::min(rows.bottom, last);
@@ -22,6 +25,7 @@ void rastertriangle(const Pipeline& p, const TriangleSetup& s, int first, int la
         for (int x = left, next; x <= right; x = next) {
             next = (x & ~(kSpanMax - 1)) + kSpanMax;
             f.n = std::min(next, right + 1) - x;
+            if (fused && fused(p, s, x, y, f.n)) continue;
             interpolatespan(p.spans, s, p, x, y, f);
             shadefragments<F>(p, s.sample, x, y, f);
         }
