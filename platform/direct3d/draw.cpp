@@ -165,11 +165,17 @@ const raster::Texture* widenedfordraw(const PipelineState& s, DrawContext& c) {
     raster::WidenedCopy* kept = s.widened;
     if (kept && kept->stamp == s.textureStamp) return &kept->texture;
     const double texels = double(t->width) * double(t->height);
-    if (!(c.coverage >= texels)) return nullptr;
     if (!kept) {
+        if (!(c.coverage >= texels)) return nullptr;
         const bool made = raster::expandtexture(*t, c.expandedTexels, c.expandedTexture);
         return made ? &c.expandedTexture : nullptr;
     }
+    if (kept->drawnStamp != s.textureStamp) {
+        kept->drawnStamp = s.textureStamp;
+        kept->drawn = 0;
+    }
+    kept->drawn += c.coverage;
+    if (!(kept->drawn >= texels)) return nullptr;
     kept->stamp = 0;
     if (!raster::expandtexture(*t, kept->texels, kept->texture)) return nullptr;
     kept->stamp = s.textureStamp;

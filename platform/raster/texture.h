@@ -44,11 +44,15 @@ bool expandtexture(const Texture& texture, std::vector<uint32_t>& texels, Textur
 
 // A texture's widened copy (expandtexture's), kept with its surface so that it is made once and
 // again only after the surface's texels or palette have changed. stamp names the state of the
-// surface it was made from (0: not made yet).
+// surface it was made from (0: not made yet). drawn counts the pixels drawn from the surface
+// since it took state drawnStamp: a copy is worth making once they reach its texels, whether
+// one draw covers them or many small ones do.
 struct WidenedCopy {
     std::vector<uint32_t> texels;
     Texture texture;
     uint64_t stamp = 0;
+    double drawn = 0;
+    uint64_t drawnStamp = 0;
 };
 
 } // namespace raster

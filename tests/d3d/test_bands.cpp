@@ -1192,6 +1192,32 @@ TEST_F(QueuedDrawTest, WidenedCopyIsKeptWhileTheTextureIsUnchanged) {
     EXPECT_EQ(pixel(80, 20), kRed);
 }
 
+// Quads each too small to pay for a copy make one once together they have drawn as many pixels
+// as the texture has texels, frame after frame: texels then changed behind the layer's back no
+// longer show. One such quad alone still reads the surface itself.
+TEST_F(QueuedDrawTest, SmallDrawsOfAnUnchangedTextureTogetherMakeItsCopy) {
+    for (int quads : {1, 8}) {
+        SCOPED_TRACE(testing::Message() << quads << " small quads");
+        ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice(false));
+        ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
+        for (int k = 0; k < quads; ++k) {
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            drawquad(float(12 * k), 0);
+            ASSERT_EQ(device->EndScene(), D3D_OK);
+        }
+        ddraw::SurfaceView view;
+        ASSERT_TRUE(ddraw::viewsurface(texels.get(), view));
+        for (int y = 0; y < kSide; ++y)
+            std::memset(view.pixels.pixels + y * view.pixels.pitch, 2, kSide);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawquad(0, 60);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(pixel(5, 65), quads == 1 ? kBlue : kRed);
+        releasetexture();
+        releasedevice();
+    }
+}
+
 namespace {
 
 // Two DirectDraw objects, each with a hardware-class device drawing on two threads into a
