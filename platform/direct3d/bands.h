@@ -68,6 +68,9 @@ class BandPool {
     // The threads a job can use now: fewer than threads() while the machine has no cores to
     // spare for them, so that the caller cuts its work into fewer bands.
     int bandthreads();
+    // Whether jobs run on the caller alone now (see above): a device then draws as one thread
+    // would, without queueing its draws.
+    bool gathered() const { return gathered_.load(std::memory_order_relaxed); }
 
     // Runs every band of job, spread over the threads in no fixed order, and returns when all
     // have returned (their writes are then visible to the caller). One job at a time: a call

@@ -558,10 +558,16 @@ BorderScene borderscene(int width, int rows) {
     return scene;
 }
 
-void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
-    const std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
+void drawopaquepart(Canvas& canvas, const BorderScene& scene) {
     canvas.state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, opaque.data(), DWORD(opaque.size()));
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, scene.opaque.data(),
+                DWORD(scene.opaque.size()));
+}
+
+// The clear and the blended draw after the opaque part; queued: the clear is queued and the
+// scene written at the end.
+void drawglasspart(Canvas& canvas, const BorderScene& scene, bool queued) {
+    const std::vector<D3DTLVERTEX>& glass = scene.glass;
     d3d::QueuedClear clear;
     clear.target = canvas.target;
     clear.left = 10, clear.top = 19, clear.right = canvas.width / 2, clear.bottom = 47;
@@ -580,6 +586,23 @@ void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
     if (queued) d3d::flushscene(canvas.context);
     canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     canvas.state(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+}
+
+void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
+    drawopaquepart(canvas, scene);
+    drawglasspart(canvas, scene, queued);
+}
+
+// Jobs 10 ms apart, as from a program paced to the display, until the pool runs them on the
+// caller alone (it looks every 100 ms); false if it has not after 3 s.
+bool paceuntilgathered(d3d::BandPool& pool) {
+    auto nothing = [](const void*, int) {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!pool.gathered() && std::chrono::steady_clock::now() < until) {
+        pool.run({nothing, nullptr, 16});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pool.gathered();
 }
 
 } // namespace
@@ -603,6 +626,36 @@ TEST(Bands, QueuedSceneAtBandBordersMatchesOneThread) {
         EXPECT_EQ(single.depthat(11, 20), raster::depthvalue(0.25f, 16)) << "the clear's depth";
         EXPECT_LT(single.count(0), single.width * single.height / 2) << "the triangles show";
     }
+}
+
+// A scene that starts while the pool runs its jobs on the caller alone is drawn at once, as on
+// one thread: nothing is queued, and what was queued before the pool gathered is written first,
+// so the picture is the one-thread picture. A pool that spreads its jobs queues the next scene.
+TEST(Bands, ScenesOfAGatheredPoolAreDrawnAtOnce) {
+    Canvas single(97, 165, true);
+    const BorderScene scene = borderscene(single.width, single.height);
+    drawborderscene(single, scene, false);
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
+    Canvas paced(single.width, single.height, true);
+    paced.context.bands = &pool;
+    paced.context.queue = true;
+    paced.context.workPerThread = 0;
+    d3d::startscene(paced.context);
+    ASSERT_TRUE(d3d::queuesdraws(paced.context)) << "a pool not yet gathered";
+    drawopaquepart(paced, scene);
+    ASSERT_FALSE(paced.context.scene.draws.empty());
+    ASSERT_TRUE(paceuntilgathered(pool));
+    d3d::startscene(paced.context);
+    EXPECT_FALSE(d3d::queuesdraws(paced.context));
+    EXPECT_TRUE(paced.context.scene.draws.empty()) << "the queued part written at the change";
+    drawglasspart(paced, scene, false);
+    EXPECT_TRUE(paced.context.scene.draws.empty()) << "drawn at once";
+    EXPECT_TRUE(single.pixels == paced.pixels);
+    EXPECT_TRUE(single.depth == paced.depth);
+    d3d::BandPool spreading(4, d3d::BandPool::Follow::Nothing);
+    paced.context.bands = &spreading;
+    d3d::startscene(paced.context);
+    EXPECT_TRUE(d3d::queuesdraws(paced.context));
 }
 
 // The set-up records and the bins keep their memory from scene to scene: queueing and drawing
