@@ -12,7 +12,7 @@
 // caller's own work and the workers' would together keep one thread busy less than half the
 // time, jobs run on the caller alone, as one thread would run them (waking workers costs more
 // CPU than it saves there); once the caller alone is busy three quarters of the time, they are
-// spread again. Both are looked at with the load.
+// spread again. The caller's busy share is looked at every 25 ms, the load every 100 ms.
 #pragma once
 
 #include "platform/raster/rowbands.h"
@@ -88,8 +88,8 @@ class BandPool {
     int helpersforload();
     // Notes whether the job being posted came within a watch of the last one's end (burst_).
     void notegap();
-    // At a look at the load (by the thread that won it): whether jobs run on the caller alone
-    // from now on, from the calling thread's CPU time and the workers' since the last look.
+    // At a look at the busy share (by the thread that won it): whether jobs run on the caller
+    // alone from now on, from the calling thread's CPU time and the workers' since the last look.
     void notebusy(int64_t now);
 
     int threads_;
@@ -111,8 +111,9 @@ class BandPool {
     std::atomic<uint64_t> claim_{0};
     std::atomic<int> done_{0};         // bands of the current job that have returned
     std::atomic<bool> running_{false}; // a job is being handed out or waited for
-    // The machine's load, looked at every 100 ms by whichever caller comes first.
-    std::atomic<int64_t> loadSampled_{INT64_MIN / 2}; // steady clock ticks of the last look
+    // The machine's load, looked at every 100 ms by whichever caller comes first, and the
+    // caller's busy share, every 25 ms (steady clock ticks of the last looks).
+    std::atomic<int64_t> loadSampled_{INT64_MIN / 2}, busyLooked_{INT64_MIN / 2};
     std::atomic<int> helpersForLoad_{0};
     std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
     std::atomic<int> watching_{0};     // workers watching for the next job
