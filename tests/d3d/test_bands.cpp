@@ -251,7 +251,7 @@ TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
 }
 
 // A caller that sleeps between its jobs most of the time, as a program paced to the display
-// does, has them run on its own thread once the pool has looked at it (every 100 ms): no
+// does, has them run on its own thread once the pool has looked at it (every 25 ms): no
 // worker is woken, and the plan asks for one thread.
 TEST(BandPool, PacedCallerRunsItsJobsAlone) {
     d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
@@ -621,7 +621,7 @@ void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
 }
 
 // Jobs 10 ms apart, as from a program paced to the display, until the pool runs them on the
-// caller alone (it looks every 100 ms); false if it has not after 3 s.
+// caller alone (it looks every 25 ms); false if it has not after 3 s.
 bool paceuntilgathered(d3d::BandPool& pool) {
     auto nothing = [](const void*, int) {};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
