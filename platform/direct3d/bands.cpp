@@ -45,8 +45,18 @@ void runalone(const BandJob& job) {
         job.work(job.context, k);
 }
 
-// How often the caller looks at the machine's load again.
-constexpr std::chrono::milliseconds kLoadSampleEvery{100};
+// How often the caller looks at the machine's load again, and at its own busy share: the
+// latter often enough that a program paced to the display, spread at first, gathers after a
+// few frames, and seldom enough that a look spans more than one frame.
+constexpr std::chrono::milliseconds kLoadSampleEvery{100}, kBusyLookEvery{25};
+
+// Whether the look kept in last (steady clock ticks) is due at now and this thread takes it;
+// one caller looks, the others meanwhile take the last look's answer.
+bool winslook(std::atomic<int64_t>& last, int64_t now, std::chrono::milliseconds every) {
+    int64_t looked = last.load(std::memory_order_acquire);
+    return now - looked >= std::chrono::steady_clock::duration(every).count() &&
+           last.compare_exchange_strong(looked, now, std::memory_order_acq_rel);
+}
 
 // /proc/loadavg's text, "" when it cannot be read.
 std::string loadavgtext() {
@@ -144,8 +154,15 @@ void BandPool::run(const BandJob& job) {
     } release{running_};
     if (workers_.empty()) start();
     const int wanted = job.threads > 0 ? std::min(job.threads, job.count) : job.count;
-    const int helpers = std::min({int(workers_.size()), wanted - 1, helpersforload()});
-    if (helpers == 0) // no core to spare: waking a worker would only make it wait for one
+    const int available = std::min(int(workers_.size()), helpersforload());
+    int helpers = std::min(wanted - 1, available);
+    // A sleeping worker takes about as long to wake as a thread's share of a job takes to run
+    // (some tens of microseconds): a job held to fewer threads by its size alone wakes one
+    // worker fewer while none is watching, and a job for two threads stays on the caller.
+    if (helpers < available && follow_ != Follow::Nothing &&
+        watching_.load(std::memory_order_relaxed) == 0)
+        --helpers;
+    if (helpers <= 0) // no core to spare, or too little work: waking a worker would not pay
         return runalone(job);
     notegap();
     uint32_t generation;
@@ -181,14 +198,8 @@ void BandPool::notegap() {
 int BandPool::helpersforload() {
     if (follow_ == Follow::Nothing) return INT_MAX;
     const int64_t now = ticksnow();
-    const int64_t every = std::chrono::steady_clock::duration(kLoadSampleEvery).count();
-    int64_t sampled = loadSampled_.load(std::memory_order_acquire);
-    // One caller looks; the others meanwhile take the last look's answer.
-    if (now - sampled >= every &&
-        loadSampled_.compare_exchange_strong(sampled, now, std::memory_order_acq_rel)) {
-        notebusy(now);
-        if (follow_ == Follow::Caller)
-            return gathered_.load(std::memory_order_relaxed) ? 0 : INT_MAX;
+    if (winslook(busyLooked_, now, kBusyLookEvery)) notebusy(now);
+    if (follow_ == Follow::LoadAndCaller && winslook(loadSampled_, now, kLoadSampleEvery)) {
         const int cores = int(sysconf(_SC_NPROCESSORS_ONLN));
         const int spare = sparehelpers(loadavgtext().c_str(), std::max(cores, 1),
                                        watching_.load(std::memory_order_relaxed));

@@ -7,13 +7,15 @@
 // band by watching, then sleeping, the same way. On a machine with more threads ready to run
 // than cores, a job wakes only as many workers as there are cores to spare, and no thread
 // watches: a woken worker would wait for a core while the caller does its bands, and a watching
-// one takes a core from the threads that have work.
+// one takes a core from the threads that have work. A sleeping worker takes about as long to
+// wake as a thread's share of a small job takes to run: a job that its size alone holds to
+// fewer threads than the pool could give wakes one worker fewer while none is watching.
 //
 // A program paced to the display leaves its calling thread idle most of the time. While the
 // caller's own work and the workers' would together keep one thread busy less than half the
 // time, jobs run on the caller alone, as one thread would run them (waking workers costs more
 // CPU than it saves there); once the caller alone is busy three quarters of the time, they are
-// spread again. Both are looked at with the load.
+// spread again. The caller's busy share is looked at every 25 ms, the load every 100 ms.
 #pragma once
 
 #include "platform/raster/rowbands.h"
@@ -87,6 +89,9 @@ class BandPool {
     // The threads a job can use now: fewer than threads() while the machine has no cores to
     // spare for them, so that the caller cuts its work into fewer bands.
     int bandthreads();
+    // Whether jobs run on the caller alone now (see above): a device then draws as one thread
+    // would, without queueing its draws.
+    bool gathered() const { return gathered_.load(std::memory_order_relaxed); }
 
     // Runs every band of job, spread over the threads in no fixed order, and returns when all
     // have returned (their writes are then visible to the caller). One job at a time: a call
@@ -105,8 +110,8 @@ class BandPool {
     // Notes how long workers watch for the job after the one being posted (watchTicks_), from
     // how long after the last one's end it came.
     void notegap();
-    // At a look at the load (by the thread that won it): whether jobs run on the caller alone
-    // from now on, from the calling thread's CPU time and the workers' since the last look.
+    // At a look at the busy share (by the thread that won it): whether jobs run on the caller
+    // alone from now on, from the calling thread's CPU time and the workers' since the last look.
     void notebusy(int64_t now);
 
     int threads_;
@@ -128,8 +133,9 @@ class BandPool {
     std::atomic<uint64_t> claim_{0};
     std::atomic<int> done_{0};         // bands of the current job that have returned
     std::atomic<bool> running_{false}; // a job is being handed out or waited for
-    // The machine's load, looked at every 100 ms by whichever caller comes first.
-    std::atomic<int64_t> loadSampled_{INT64_MIN / 2}; // steady clock ticks of the last look
+    // The machine's load, looked at every 100 ms by whichever caller comes first, and the
+    // caller's busy share, every 25 ms (steady clock ticks of the last looks).
+    std::atomic<int64_t> loadSampled_{INT64_MIN / 2}, busyLooked_{INT64_MIN / 2};
     std::atomic<int> helpersForLoad_{0};
     std::atomic<bool> crowded_{false}; // more threads ready than cores: no watching
     std::atomic<int> watching_{0};     // workers watching for the next job

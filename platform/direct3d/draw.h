@@ -36,6 +36,9 @@ struct DrawContext {
     // With a pool: draws are queued and rasterized together, in bands over the rows of all of
     // them, when flushscene is called (one wait for the threads a scene instead of one a draw).
     bool queue = false;
+    // Whether the current scene's draws are drawn at once all the same, the pool running its
+    // jobs on the caller alone (decided at the scene's start: startscene).
+    bool drawAtOnce = false;
     SceneQueue scene;
 };
 

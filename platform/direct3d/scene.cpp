@@ -212,7 +212,13 @@ void queuedraw(const PipelineState& s, DrawContext& c) {
 }
 
 bool queuesdraws(const DrawContext& c) {
-    return c.queue && c.bands && c.bands->threads() > 1;
+    return c.queue && !c.drawAtOnce && c.bands && c.bands->threads() > 1;
+}
+
+void startscene(DrawContext& c) {
+    const bool atOnce = c.bands && c.bands->gathered();
+    if (atOnce != c.drawAtOnce) flushscene(c);
+    c.drawAtOnce = atOnce;
 }
 
 void queueclear(DrawContext& c, const QueuedClear& clear) {

@@ -67,6 +67,27 @@ void countband(const void* context, int k) {
     const_cast<Tally&>(t).runs[size_t(k)].fetch_add(1, std::memory_order_relaxed);
 }
 
+// Keeps the clock busy on the calling thread for that long.
+void spinfor(std::chrono::microseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+// The threads a job's bands ran on, each band keeping its thread busy for bandTime.
+struct BandThreads {
+    std::chrono::microseconds bandTime{0};
+    std::mutex seen;
+    std::set<std::thread::id> threads;
+
+    static void note(const void* context, int) {
+        auto& t = *static_cast<BandThreads*>(const_cast<void*>(context));
+        spinfor(t.bandTime);
+        const std::lock_guard lock(t.seen);
+        t.threads.insert(std::this_thread::get_id());
+    }
+};
+
 // What a scene needs from whatever draws it: render states, the texture on or off, draws.
 struct Drawer {
     std::function<void(D3DRENDERSTATETYPE, DWORD)> state;
@@ -230,34 +251,40 @@ TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
 }
 
 // A caller that sleeps between its jobs most of the time, as a program paced to the display
-// does, has them run on its own thread once the pool has looked at it (every 100 ms): no
+// does, has them run on its own thread once the pool has looked at it (every 25 ms): no
 // worker is woken, and the plan asks for one thread.
 TEST(BandPool, PacedCallerRunsItsJobsAlone) {
     d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
-    const std::thread::id caller = std::this_thread::get_id();
-    std::mutex seen;
-    std::set<std::thread::id> threads;
-    struct Job {
-        std::mutex* seen;
-        std::set<std::thread::id>* threads;
-    } job{&seen, &threads};
-    auto note = [](const void* context, int) {
-        const Job& j = *static_cast<const Job*>(context);
-        const std::lock_guard lock(*j.seen);
-        j.threads->insert(std::this_thread::get_id());
-    };
+    BandThreads job;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(350);
     while (std::chrono::steady_clock::now() < until) {
-        pool.run({note, &job, 16});
+        pool.run({BandThreads::note, &job, 16});
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    threads.clear();
+    job.threads.clear();
     for (int k = 0; k < 10; ++k) {
-        pool.run({note, &job, 16});
+        pool.run({BandThreads::note, &job, 16});
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(threads, std::set<std::thread::id>{caller});
+    EXPECT_EQ(job.threads, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(pool.bandthreads(), 1);
+}
+
+// A busy caller's job that its size holds to two threads stays on the caller while every
+// worker sleeps (jobs a millisecond apart: none watches), as waking one costs about what its
+// share saves; a job for every thread still wakes them.
+TEST(BandPool, TwoThreadJobStaysOnTheCallerWhileWorkersSleep) {
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
+    BandThreads small, large;
+    small.bandTime = large.bandTime = std::chrono::microseconds(1000);
+    for (int k = 0; k < 20; ++k) {
+        spinfor(std::chrono::microseconds(1000));
+        pool.run({BandThreads::note, &small, 2});
+        spinfor(std::chrono::microseconds(1000));
+        pool.run({BandThreads::note, &large, 4});
+    }
+    EXPECT_EQ(small.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_GT(large.threads.size(), 1u) << "the workers take part in a larger job";
 }
 
 // A job wakes only the workers the machine has cores to spare for: the threads ready to run,
@@ -609,10 +636,16 @@ BorderScene borderscene(int width, int rows) {
     return scene;
 }
 
-void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
-    const std::vector<D3DTLVERTEX>&opaque = scene.opaque, &glass = scene.glass;
+void drawopaquepart(Canvas& canvas, const BorderScene& scene) {
     canvas.state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, opaque.data(), DWORD(opaque.size()));
+    canvas.draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, scene.opaque.data(),
+                DWORD(scene.opaque.size()));
+}
+
+// The clear and the blended draw after the opaque part; queued: the clear is queued and the
+// scene written at the end.
+void drawglasspart(Canvas& canvas, const BorderScene& scene, bool queued) {
+    const std::vector<D3DTLVERTEX>& glass = scene.glass;
     d3d::QueuedClear clear;
     clear.target = canvas.target;
     clear.left = 10, clear.top = 19, clear.right = canvas.width / 2, clear.bottom = 47;
@@ -631,6 +664,23 @@ void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
     if (queued) d3d::flushscene(canvas.context);
     canvas.state(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     canvas.state(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+}
+
+void drawborderscene(Canvas& canvas, const BorderScene& scene, bool queued) {
+    drawopaquepart(canvas, scene);
+    drawglasspart(canvas, scene, queued);
+}
+
+// Jobs 10 ms apart, as from a program paced to the display, until the pool runs them on the
+// caller alone (it looks every 25 ms); false if it has not after 3 s.
+bool paceuntilgathered(d3d::BandPool& pool) {
+    auto nothing = [](const void*, int) {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!pool.gathered() && std::chrono::steady_clock::now() < until) {
+        pool.run({nothing, nullptr, 16});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pool.gathered();
 }
 
 } // namespace
@@ -654,6 +704,36 @@ TEST(Bands, QueuedSceneAtBandBordersMatchesOneThread) {
         EXPECT_EQ(single.depthat(11, 20), raster::depthvalue(0.25f, 16)) << "the clear's depth";
         EXPECT_LT(single.count(0), single.width * single.height / 2) << "the triangles show";
     }
+}
+
+// A scene that starts while the pool runs its jobs on the caller alone is drawn at once, as on
+// one thread: nothing is queued, and what was queued before the pool gathered is written first,
+// so the picture is the one-thread picture. A pool that spreads its jobs queues the next scene.
+TEST(Bands, ScenesOfAGatheredPoolAreDrawnAtOnce) {
+    Canvas single(97, 165, true);
+    const BorderScene scene = borderscene(single.width, single.height);
+    drawborderscene(single, scene, false);
+    d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
+    Canvas paced(single.width, single.height, true);
+    paced.context.bands = &pool;
+    paced.context.queue = true;
+    paced.context.workPerThread = 0;
+    d3d::startscene(paced.context);
+    ASSERT_TRUE(d3d::queuesdraws(paced.context)) << "a pool not yet gathered";
+    drawopaquepart(paced, scene);
+    ASSERT_FALSE(paced.context.scene.draws.empty());
+    ASSERT_TRUE(paceuntilgathered(pool));
+    d3d::startscene(paced.context);
+    EXPECT_FALSE(d3d::queuesdraws(paced.context));
+    EXPECT_TRUE(paced.context.scene.draws.empty()) << "the queued part written at the change";
+    drawglasspart(paced, scene, false);
+    EXPECT_TRUE(paced.context.scene.draws.empty()) << "drawn at once";
+    EXPECT_TRUE(single.pixels == paced.pixels);
+    EXPECT_TRUE(single.depth == paced.depth);
+    d3d::BandPool spreading(4, d3d::BandPool::Follow::Nothing);
+    paced.context.bands = &spreading;
+    d3d::startscene(paced.context);
+    EXPECT_TRUE(d3d::queuesdraws(paced.context));
 }
 
 // The set-up records and the bins keep their memory from scene to scene: queueing and drawing
