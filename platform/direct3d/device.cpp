@@ -109,7 +109,7 @@ HRESULT Device::GetCurrentViewport(IDirect3DViewport3** viewport) {
 HRESULT Device::BeginScene() {
     if (inScene_) return D3DERR_SCENE_IN_SCENE;
     inScene_ = true;
-    startscene(draw_);
+    if (startscene(draw_)) ddraw::markchanged(target_.get());
     return D3D_OK;
 }
 

@@ -215,10 +215,12 @@ bool queuesdraws(const DrawContext& c) {
     return c.queue && !c.drawAtOnce && c.bands && c.bands->threads() > 1;
 }
 
-void startscene(DrawContext& c) {
+bool startscene(DrawContext& c) {
     const bool atOnce = c.bands && c.bands->gathered();
-    if (atOnce != c.drawAtOnce) flushscene(c);
+    const bool writes = atOnce != c.drawAtOnce && !c.scene.draws.empty();
+    if (writes) flushscene(c);
     c.drawAtOnce = atOnce;
+    return writes;
 }
 
 void queueclear(DrawContext& c, const QueuedClear& clear) {

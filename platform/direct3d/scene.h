@@ -115,8 +115,9 @@ bool queuesdraws(const DrawContext& context);
 // Decides at a scene's start whether its draws and clears are queued: while the pool runs its
 // jobs on the caller alone (a program paced to the display), they are drawn at once, as on one
 // thread, which spares copying and binning them. Whatever is queued is written first when the
-// answer changes, so a scene is never part queued, part drawn at once.
-void startscene(DrawContext& context);
+// answer changes, so a scene is never part queued, part drawn at once; the result says whether
+// it wrote any (the target then changed).
+bool startscene(DrawContext& context);
 
 // Queues a clear after the draws queued so far: the frame's clear, its draws and whatever
 // clears come between them are then written by one banded job.
