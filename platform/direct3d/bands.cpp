@@ -154,15 +154,8 @@ void BandPool::run(const BandJob& job) {
     } release{running_};
     if (workers_.empty()) start();
     const int wanted = job.threads > 0 ? std::min(job.threads, job.count) : job.count;
-    const int available = std::min(int(workers_.size()), helpersforload());
-    int helpers = std::min(wanted - 1, available);
-    // A sleeping worker takes about as long to wake as a thread's share of a job takes to run
-    // (some tens of microseconds): a job held to fewer threads by its size alone wakes one
-    // worker fewer while none is watching, and a job for two threads stays on the caller.
-    if (helpers < available && follow_ != Follow::Nothing &&
-        watching_.load(std::memory_order_relaxed) == 0)
-        --helpers;
-    if (helpers <= 0) // no core to spare, or too little work: waking a worker would not pay
+    const int helpers = std::min({int(workers_.size()), wanted - 1, helpersforload()});
+    if (helpers == 0) // no core to spare: waking a worker would only make it wait for one
         return runalone(job);
     notegap();
     uint32_t generation;

@@ -7,9 +7,7 @@
 // band by watching, then sleeping, the same way. On a machine with more threads ready to run
 // than cores, a job wakes only as many workers as there are cores to spare, and no thread
 // watches: a woken worker would wait for a core while the caller does its bands, and a watching
-// one takes a core from the threads that have work. A sleeping worker takes about as long to
-// wake as a thread's share of a small job takes to run: a job that its size alone holds to
-// fewer threads than the pool could give wakes one worker fewer while none is watching.
+// one takes a core from the threads that have work.
 //
 // A program paced to the display leaves its calling thread idle most of the time. While the
 // caller's own work and the workers' would together keep one thread busy less than half the

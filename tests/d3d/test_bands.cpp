@@ -67,27 +67,6 @@ void countband(const void* context, int k) {
     const_cast<Tally&>(t).runs[size_t(k)].fetch_add(1, std::memory_order_relaxed);
 }
 
-// Keeps the clock busy on the calling thread for that long.
-void spinfor(std::chrono::microseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < until) {
-    }
-}
-
-// The threads a job's bands ran on, each band keeping its thread busy for bandTime.
-struct BandThreads {
-    std::chrono::microseconds bandTime{0};
-    std::mutex seen;
-    std::set<std::thread::id> threads;
-
-    static void note(const void* context, int) {
-        auto& t = *static_cast<BandThreads*>(const_cast<void*>(context));
-        spinfor(t.bandTime);
-        const std::lock_guard lock(t.seen);
-        t.threads.insert(std::this_thread::get_id());
-    }
-};
-
 // What a scene needs from whatever draws it: render states, the texture on or off, draws.
 struct Drawer {
     std::function<void(D3DRENDERSTATETYPE, DWORD)> state;
@@ -255,36 +234,30 @@ TEST(BandPool, JobsFromSeveralThreadsEachRunEveryBand) {
 // worker is woken, and the plan asks for one thread.
 TEST(BandPool, PacedCallerRunsItsJobsAlone) {
     d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
-    BandThreads job;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex seen;
+    std::set<std::thread::id> threads;
+    struct Job {
+        std::mutex* seen;
+        std::set<std::thread::id>* threads;
+    } job{&seen, &threads};
+    auto note = [](const void* context, int) {
+        const Job& j = *static_cast<const Job*>(context);
+        const std::lock_guard lock(*j.seen);
+        j.threads->insert(std::this_thread::get_id());
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(350);
     while (std::chrono::steady_clock::now() < until) {
-        pool.run({BandThreads::note, &job, 16});
+        pool.run({note, &job, 16});
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    job.threads.clear();
+    threads.clear();
     for (int k = 0; k < 10; ++k) {
-        pool.run({BandThreads::note, &job, 16});
+        pool.run({note, &job, 16});
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(job.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(threads, std::set<std::thread::id>{caller});
     EXPECT_EQ(pool.bandthreads(), 1);
-}
-
-// A busy caller's job that its size holds to two threads stays on the caller while every
-// worker sleeps (jobs a millisecond apart: none watches), as waking one costs about what its
-// share saves; a job for every thread still wakes them.
-TEST(BandPool, TwoThreadJobStaysOnTheCallerWhileWorkersSleep) {
-    d3d::BandPool pool(4, d3d::BandPool::Follow::Caller);
-    BandThreads small, large;
-    small.bandTime = large.bandTime = std::chrono::microseconds(1000);
-    for (int k = 0; k < 20; ++k) {
-        spinfor(std::chrono::microseconds(1000));
-        pool.run({BandThreads::note, &small, 2});
-        spinfor(std::chrono::microseconds(1000));
-        pool.run({BandThreads::note, &large, 4});
-    }
-    EXPECT_EQ(small.threads, std::set<std::thread::id>{std::this_thread::get_id()});
-    EXPECT_GT(large.threads.size(), 1u) << "the workers take part in a larger job";
 }
 
 // A job wakes only the workers the machine has cores to spare for: the threads ready to run,
