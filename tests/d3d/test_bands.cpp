@@ -12,6 +12,7 @@
 #include "platform/direct3d/objects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/raster/rowbands.h"
+#include "tests/ddraw/fixture.h"
 #include "tools/bmpgen/bmpwriter.h"
 
 #include <gtest/gtest.h>
@@ -1031,24 +1032,13 @@ class QueuedDrawTest : public BandDeviceTest {
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q.data(), 4, 0),
                   D3D_OK);
     }
-    // A memory device context holding a 4 x 4 blue bitmap (read from a file, as programs
-    // load theirs); DeleteDC and DeleteObject end them.
-    static std::pair<HDC, HBITMAP> bluebitmap() {
-        RgbImage image;
-        image.width = image.height = 4;
-        image.pixels.assign(16, {0, 0, 255});
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("demo3d-queued-" + std::to_string(getpid()) + ".bmp"))
-                                     .string();
-        const std::vector<uint8_t> bytes = encodergb(image, 24);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-        std::filesystem::remove(path);
-        HDC memory = CreateCompatibleDC(nullptr);
-        if (bitmap) SelectObject(memory, bitmap);
-        return {memory, bitmap};
+    // Every texel of the texture set to index straight into its memory, behind the layer's back
+    // (no change is marked).
+    void writebehindthelayer(uint8_t index) {
+        ddraw::SurfaceView view;
+        ASSERT_TRUE(ddraw::viewsurface(texels.get(), view));
+        for (int y = 0; y < kSide; ++y)
+            std::memset(view.pixels.pixels + y * view.pixels.pitch, index, kSide);
     }
     static HRESULT fill(IDirectDrawSurface4* s, DWORD colour) {
         DDBLTFX fx{};
@@ -1109,7 +1099,7 @@ TEST_F(QueuedDrawTest, SetPaletteComesAfterTheDrawsBefore) {
 // A bitmap copied through the target's device context over a quad drawn before it covers it.
 TEST_F(QueuedDrawTest, DeviceContextWritesAfterTheDrawsBefore) {
     ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
-    auto [memory, bitmap] = bluebitmap();
+    auto [memory, bitmap] = solidbitmapdc(4, {0, 0, 255});
     ASSERT_NE(bitmap, nullptr);
 
     ASSERT_EQ(device->BeginScene(), D3D_OK);
@@ -1195,7 +1185,7 @@ TEST_F(QueuedDrawTest, WidenedCopyFollowsEveryWriteOfTheTexture) {
          }},
         {"device context",
          [this] {
-             auto [memory, bitmap] = bluebitmap();
+             auto [memory, bitmap] = solidbitmapdc(4, {0, 0, 255});
              ASSERT_NE(bitmap, nullptr);
              HDC dc = nullptr;
              ASSERT_EQ(texels->GetDC(&dc), DD_OK);
@@ -1234,10 +1224,7 @@ TEST_F(QueuedDrawTest, WidenedCopyIsKeptWhileTheTextureIsUnchanged) {
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     drawquad(0, 0, 40);
     ASSERT_EQ(device->EndScene(), D3D_OK);
-    ddraw::SurfaceView view;
-    ASSERT_TRUE(ddraw::viewsurface(texels.get(), view));
-    for (int y = 0; y < kSide; ++y)
-        std::memset(view.pixels.pixels + y * view.pixels.pitch, 2, kSide);
+    ASSERT_NO_FATAL_FAILURE(writebehindthelayer(2));
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     drawquad(60, 0, 40);
     ASSERT_EQ(device->EndScene(), D3D_OK);
@@ -1258,10 +1245,7 @@ TEST_F(QueuedDrawTest, SmallDrawsOfAnUnchangedTextureTogetherMakeItsCopy) {
             drawquad(float(12 * k), 0);
             ASSERT_EQ(device->EndScene(), D3D_OK);
         }
-        ddraw::SurfaceView view;
-        ASSERT_TRUE(ddraw::viewsurface(texels.get(), view));
-        for (int y = 0; y < kSide; ++y)
-            std::memset(view.pixels.pixels + y * view.pixels.pitch, 2, kSide);
+        ASSERT_NO_FATAL_FAILURE(writebehindthelayer(2));
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         drawquad(0, 60);
         ASSERT_EQ(device->EndScene(), D3D_OK);

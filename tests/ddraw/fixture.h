@@ -3,13 +3,16 @@
 
 #include "platform/directdraw/ddraw.h"
 #include "platform/directdraw/surfaceview.h"
+#include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
+#include "tools/bmpgen/bmpwriter.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 // Starts the headless host; pictures are captured into a fresh folder when captureDir is given.
 inline void startheadless(const host::Profile& profile, const std::string& captureDir = "",
@@ -42,6 +45,10 @@ inline DDSURFACEDESC2 flipchaindesc() {
     desc.dwBackBufferCount = 1;
     return desc;
 }
+
+// A memory device context holding a side x side bitmap of one colour, read from a file as
+// programs load theirs (the bitmap null when it could not be); DeleteDC and DeleteObject end them.
+std::pair<HDC, HBITMAP> solidbitmapdc(int side, Rgb8 colour);
 
 class DirectDrawTest : public ::testing::Test {
   protected:

@@ -269,19 +269,8 @@ class ScenePresentTest : public PresentTest, public ::testing::WithParamInterfac
     // Copies an 8 x 8 blue bitmap (loaded from a file, as programs load theirs) to (x, y) of
     // the back surface through its device context.
     void gdiblue(int x, int y) {
-        RgbImage image;
-        image.width = image.height = 8;
-        image.pixels.assign(64, {0, 0, 255});
-        const std::string path = capturedir() + "-blue.bmp";
-        const std::vector<uint8_t> bytes = encodergb(image, 24);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-        std::filesystem::remove(path);
+        auto [memory, bitmap] = solidbitmapdc(8, {0, 0, 255});
         ASSERT_NE(bitmap, nullptr);
-        HDC memory = CreateCompatibleDC(nullptr);
-        SelectObject(memory, bitmap);
         HDC dc = nullptr;
         ASSERT_EQ(back->GetDC(&dc), DD_OK);
         EXPECT_TRUE(BitBlt(dc, x, y, 8, 8, memory, 0, 0, SRCCOPY));
