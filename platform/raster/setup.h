@@ -62,6 +62,11 @@ bool usablevertex(const Vertex&);
 bool setuptriangle(const Pipeline&, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                    TriangleSetup&);
 
+// Whether the triangle's constant colour (packedColor) is what interpolation gives every pixel
+// of the n from column offset of the aligned group whose first pixel lies at (px, py) from the
+// setup's origin.
+bool constantonspan(const TriangleSetup&, double px, double py, int offset, int n);
+
 // Walks the rows of a triangle from the top down, giving each row's span. Each sloped edge
 // bounds the columns x with c + a * x >= 0 (c growing by a fixed step a row): the bound is
 // floor(c / |a|) (negated for a left bound), kept as quotient and remainder and stepped without

@@ -1,6 +1,7 @@
 #include "platform/raster/spanroutine.h"
 
 #include "platform/raster/bilinear.h"
+#include "platform/raster/bytemath.h"
 #include "platform/raster/setup.h"
 #include "platform/raster/spanloop.h"
 
@@ -438,7 +439,14 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
     auto base = [&](int k) { return float(evaluate(s.planes[k], px, py)); };
     auto step = [&](int k) { return float(s.planes[k].dx); };
     const float q = base(kRhw), dq = step(kRhw);
-    if (p.modulate && !whiteonspan(s, q, dq, offset, n)) return false;
+    // The colour modulating the texels, as the passes take it: a white one leaves them as they
+    // are (spanfortriangle passes only white triangles whitetriangle tells), any other constant
+    // one multiplies them where it is what interpolation gives every pixel of the span.
+    const bool tinted = p.modulate && s.packedColor != 0xFFFFFFFFu;
+    if (p.modulate &&
+        !(tinted ? constantonspan(s, px, py, offset, n) : whiteonspan(s, q, dq, offset, n)))
+        return false;
+    const __m128i tint = _mm_set1_epi32(int32_t(s.packedColor));
     DepthRamp ramp{};
     uint8_t* zrow = nullptr;
     DepthCompare compare{};
@@ -497,6 +505,9 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
             bilineargroup<Eight>(texels, taps[k], colors);
         else
             nearestgroup(texels, taps[k].top, opaque, colors);
+        if (tinted)
+            for (__m128i& c : colors)
+                c = multiply8x4(c, tint);
         const int count = n - g < kGroup ? n - g : kGroup;
         const bool roomy = x + g + kGroup <= clipRight;
         storegroup<F>(row + ptrdiff_t(g) * PixelTraits<F>::bytes, count, roomy, colors, lives[k]);
@@ -543,7 +554,9 @@ bool addressable(int size, Address address) {
 
 SpanFn spanfortriangle(const Pipeline& p, const TriangleSetup& s) {
     const SpanFn fn = s.sample == p.magSample ? p.magSpan : p.minSpan;
-    return fn && (!p.modulate || whitetriangle(s)) ? fn : nullptr;
+    const bool white = s.constantColor && s.packedColor == 0xFFFFFFFFu;
+    const bool colour = !p.modulate || (s.constantColor && (!white || whitetriangle(s)));
+    return fn && colour ? fn : nullptr;
 }
 
 SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter) {
