@@ -140,24 +140,6 @@ void setconstantcolor(const Vertex& a, const Vertex& b, const Vertex& c, Triangl
 
 } // namespace
 
-// With perspective, each channel is (c * q) interpolated over q, both in float from planes that
-// differ by the factor c, so the result is c up to rounding: a few float steps relative to the
-// largest term of q's evaluation (plane value, the step times up to 2 * kSpanMax pixels, the
-// double evaluation's terms) over the least q on the span. The bound allows 16 times that.
-bool constantonspan(const TriangleSetup& s, double px, double py, int offset, int n) {
-    if (!s.constantColor) return false;
-    if (!s.perspectiveColor) return true;
-    const Plane& rhw = s.planes[kRhw];
-    const float q = float(evaluate(rhw, px, py)), dq = float(rhw.dx);
-    const double terms = std::fabs(rhw.value) + std::fabs(rhw.dx * px) + std::fabs(rhw.dy * py);
-    const float first = q + dq * float(offset), last = q + dq * float(offset + n - 1);
-    const double least = 0.99 * double(std::min(first, last));
-    if (!(least > 0)) return false;
-    const double scale = std::fabs(double(q)) + 2.0 * kSpanMax * std::fabs(double(dq)) + terms;
-    const double bound = scale / least / 1048576.0 + 1.0 / 2097152.0; // 2^-20 and 2^-21
-    return bound < s.colorTolerance;
-}
-
 bool usablevertex(const Vertex& v) {
     auto inrange = [](float c) { return std::isfinite(c) && std::fabs(c) <= kMaxCoordinate; };
     return inrange(v.x) && inrange(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw);

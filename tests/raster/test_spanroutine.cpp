@@ -173,7 +173,10 @@ void draw(const Case& c, const raster::Texture& texture, const Scene& scene, ras
     raster::Pipeline p;
     ASSERT_TRUE(raster::makepipeline(b.canvas.target(), state, p));
     ASSERT_NE(p.magSpan, nullptr) << "no fused routine for this state";
-    if (!fused) p.magSpan = p.minSpan = nullptr;
+    if (c.modulate) {
+        ASSERT_NE(p.magTintedSpan, nullptr) << "no fused routine for tinted texels";
+    }
+    if (!fused) p.magSpan = p.minSpan = p.magTintedSpan = p.minTintedSpan = nullptr;
     for (size_t k = 0; k + 2 < scene.vertices.size(); k += 3)
         raster::drawtriangle(p, scene.vertices[k], scene.vertices[k + 1], scene.vertices[k + 2]);
 }
