@@ -43,8 +43,10 @@ bool makepipeline(const Target& target, const State& state, Pipeline& p) {
     p.srcBlend = state.srcBlend;
     p.dstBlend = state.dstBlend;
     if (p.textured) {
-        p.magSpan = selectspan(p, state.texture->format, state.magFilter);
-        p.minSpan = selectspan(p, state.texture->format, state.minFilter);
+        p.magSpan = selectspan(p, state.texture->format, state.magFilter, false);
+        p.minSpan = selectspan(p, state.texture->format, state.minFilter, false);
+        p.magTintedSpan = selectspan(p, state.texture->format, state.magFilter, true);
+        p.minTintedSpan = selectspan(p, state.texture->format, state.minFilter, true);
     }
     return true;
 }

@@ -53,8 +53,10 @@ struct Pipeline {
     bool textured = false;
     Sampler sampler;
     SampleFn magSample = nullptr, minSample = nullptr;
-    // The fused routines for triangles sampled with magSample and minSample (null: none).
+    // The fused routines for triangles sampled with magSample and minSample (null: none), and
+    // those for triangles whose constant colour, modulating the texels, is not white.
     SpanFn magSpan = nullptr, minSpan = nullptr;
+    SpanFn magTintedSpan = nullptr, minTintedSpan = nullptr;
     bool modulate = true;
     bool specular = false;
     bool blend = false;

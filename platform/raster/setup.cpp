@@ -138,22 +138,6 @@ void setconstantcolor(const Vertex& a, const Vertex& b, const Vertex& c, Triangl
                                  channeltolerance(a.b), channeltolerance(a.a)});
 }
 
-// Whether the constant colour is what interpolation would give on this span. With perspective,
-// each channel is (c * q) interpolated over q, both in float from planes that differ by the
-// factor c, so the result is c up to rounding: a few float steps relative to the largest term
-// of q's evaluation (plane value, the step times up to 2 * kSpanMax pixels, the double
-// evaluation's terms) over the least q on the span. The bound allows 16 times that.
-bool constantonspan(const TriangleSetup& s, float q, float dq, double terms, int offset, int n) {
-    if (!s.constantColor) return false;
-    if (!s.perspectiveColor) return true;
-    const float first = q + dq * float(offset), last = q + dq * float(offset + n - 1);
-    const double least = 0.99 * double(std::min(first, last));
-    if (!(least > 0)) return false;
-    const double scale = std::fabs(double(q)) + 2.0 * kSpanMax * std::fabs(double(dq)) + terms;
-    const double bound = scale / least / 1048576.0 + 1.0 / 2097152.0; // 2^-20 and 2^-21
-    return bound < s.colorTolerance;
-}
-
 } // namespace
 
 bool usablevertex(const Vertex& v) {
@@ -312,11 +296,9 @@ RASTER_SPAN_BODY void interpolatespanbody(const TriangleSetup& s, const Pipeline
 
     float r[kSpanMax], g[kSpanMax], b[kSpanMax], a[kSpanMax];
     f.white = false;
-    const Plane& rhw = s.planes[kRhw];
-    const double rhwTerms = std::fabs(rhw.value) + std::fabs(rhw.dx * px) + std::fabs(rhw.dy * py);
     if (p.textured && !p.modulate) {
         // A texel that replaces the colour needs none.
-    } else if (constantonspan(s, base(kRhw), step(kRhw), rhwTerms, offset, n)) {
+    } else if (constantonspan(s, px, py, offset, n)) {
         f.white = s.packedColor == 0xFFFFFFFFu;
         // A white span's texels are sampled straight into f.color.
         if (!(f.white && p.textured))

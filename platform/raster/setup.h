@@ -6,6 +6,7 @@
 #include "platform/raster/raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace raster {
@@ -61,6 +62,27 @@ bool usablevertex(const Vertex&);
 // rectangle. Flat shading takes the colours of v0.
 bool setuptriangle(const Pipeline&, const Vertex& v0, const Vertex& v1, const Vertex& v2,
                    TriangleSetup&);
+
+// Whether the triangle's constant colour (packedColor) is what interpolation gives every pixel
+// of the n from column offset of the aligned group whose first pixel lies at (px, py) from the
+// setup's origin. With perspective, each channel is (c * q) interpolated over q, both in float
+// from planes that differ by the factor c, so the result is c up to rounding: a few float steps
+// relative to the largest term of q's evaluation (plane value, the step times up to 2 * kSpanMax
+// pixels, the double evaluation's terms) over the least q on the span. The bound allows 16 times
+// that.
+inline bool constantonspan(const TriangleSetup& s, double px, double py, int offset, int n) {
+    if (!s.constantColor) return false;
+    if (!s.perspectiveColor) return true;
+    const Plane& rhw = s.planes[kRhw];
+    const float q = float(evaluate(rhw, px, py)), dq = float(rhw.dx);
+    const double terms = std::fabs(rhw.value) + std::fabs(rhw.dx * px) + std::fabs(rhw.dy * py);
+    const float first = q + dq * float(offset), last = q + dq * float(offset + n - 1);
+    const double least = 0.99 * double(std::min(first, last));
+    if (!(least > 0)) return false;
+    const double scale = std::fabs(double(q)) + 2.0 * kSpanMax * std::fabs(double(dq)) + terms;
+    const double bound = scale / least / 1048576.0 + 1.0 / 2097152.0; // 2^-20 and 2^-21
+    return bound < s.colorTolerance;
+}
 
 // Walks the rows of a triangle from the top down, giving each row's span. Each sloped edge
 // bounds the columns x with c + a * x >= 0 (c growing by a fixed step a row): the bound is

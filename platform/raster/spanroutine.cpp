@@ -1,6 +1,7 @@
 #include "platform/raster/spanroutine.h"
 
 #include "platform/raster/bilinear.h"
+#include "platform/raster/bytemath.h"
 #include "platform/raster/setup.h"
 #include "platform/raster/spanloop.h"
 
@@ -429,7 +430,8 @@ RASTER_SPAN_STEP void storegroup(uint8_t* row, int count, bool roomy, const __m1
         if (live[i]) T::store(row + ptrdiff_t(i) * T::bytes, T::fromargb(argb[i]));
 }
 
-template <Format F, bool Depth, bool Linear, bool Eight>
+// Tinted: the texels are modulated by the triangle's constant colour, which is not white.
+template <Format F, bool Depth, bool Linear, bool Eight, bool Tinted>
 RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s, int x, int y,
                                        int n) {
     // As interpolatespan: values stepped from the aligned column group holding x.
@@ -438,7 +440,15 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
     auto base = [&](int k) { return float(evaluate(s.planes[k], px, py)); };
     auto step = [&](int k) { return float(s.planes[k].dx); };
     const float q = base(kRhw), dq = step(kRhw);
-    if (p.modulate && !whiteonspan(s, q, dq, offset, n)) return false;
+    // The colour modulating the texels, as the passes take it: a white one leaves them as they
+    // are (spanfortriangle lets through only the white triangles whitetriangle confirms), any
+    // other constant one multiplies them where it is what interpolation gives every pixel.
+    if constexpr (Tinted) {
+        if (!constantonspan(s, px, py, offset, n)) return false;
+    } else {
+        if (p.modulate && !whiteonspan(s, q, dq, offset, n)) return false;
+    }
+    const __m128i tint = _mm_set1_epi32(int32_t(s.packedColor));
     DepthRamp ramp{};
     uint8_t* zrow = nullptr;
     DepthCompare compare{};
@@ -497,6 +507,9 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
             bilineargroup<Eight>(texels, taps[k], colors);
         else
             nearestgroup(texels, taps[k].top, opaque, colors);
+        if constexpr (Tinted)
+            for (__m128i& c : colors)
+                c = multiply8x4(c, tint);
         const int count = n - g < kGroup ? n - g : kGroup;
         const bool roomy = x + g + kGroup <= clipRight;
         storegroup<F>(row + ptrdiff_t(g) * PixelTraits<F>::bytes, count, roomy, colors, lives[k]);
@@ -505,30 +518,33 @@ RASTER_SPAN_BODY bool texturedspanbody(const Pipeline& p, const TriangleSetup& s
 }
 
 // Each routine in the baseline build and, where the build has it, the AVX2 one.
-template <Format F, bool Depth, bool Linear>
+template <Format F, bool Depth, bool Linear, bool Tinted>
 bool texturedspan(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
-    return texturedspanbody<F, Depth, Linear, false>(p, s, x, y, n);
+    return texturedspanbody<F, Depth, Linear, false, Tinted>(p, s, x, y, n);
 }
 
 #if RASTER_AVX2_BUILD
-template <Format F, bool Depth, bool Linear>
+template <Format F, bool Depth, bool Linear, bool Tinted>
 RASTER_AVX2 __attribute__((flatten)) bool
 texturedspanavx2(const Pipeline& p, const TriangleSetup& s, int x, int y, int n) {
-    return texturedspanbody<F, Depth, Linear, true>(p, s, x, y, n);
+    return texturedspanbody<F, Depth, Linear, true, Tinted>(p, s, x, y, n);
 }
 #endif
 
-template <Format F, bool Depth, bool Linear> SpanFn texturedfor([[maybe_unused]] SpanCode spans) {
+template <Format F, bool Depth, bool Linear, bool Tinted>
+SpanFn texturedfor([[maybe_unused]] SpanCode spans) {
 #if RASTER_AVX2_BUILD
-    if (spans == SpanCode::Avx2) return texturedspanavx2<F, Depth, Linear>;
+    if (spans == SpanCode::Avx2) return texturedspanavx2<F, Depth, Linear, Tinted>;
 #endif
-    return texturedspan<F, Depth, Linear>;
+    return texturedspan<F, Depth, Linear, Tinted>;
 }
 
-template <Format F> SpanFn texturedfor(SpanCode spans, bool depth, bool linear) {
+template <Format F, bool Tinted> SpanFn texturedfor(SpanCode spans, bool depth, bool linear) {
     if (depth)
-        return linear ? texturedfor<F, true, true>(spans) : texturedfor<F, true, false>(spans);
-    return linear ? texturedfor<F, false, true>(spans) : texturedfor<F, false, false>(spans);
+        return linear ? texturedfor<F, true, true, Tinted>(spans)
+                      : texturedfor<F, true, false, Tinted>(spans);
+    return linear ? texturedfor<F, false, true, Tinted>(spans)
+                  : texturedfor<F, false, false, Tinted>(spans);
 }
 
 bool poweroftwo(int size) {
@@ -542,11 +558,14 @@ bool addressable(int size, Address address) {
 } // namespace
 
 SpanFn spanfortriangle(const Pipeline& p, const TriangleSetup& s) {
-    const SpanFn fn = s.sample == p.magSample ? p.magSpan : p.minSpan;
-    return fn && (!p.modulate || whitetriangle(s)) ? fn : nullptr;
+    const bool mag = s.sample == p.magSample;
+    if (!p.modulate) return mag ? p.magSpan : p.minSpan;
+    if (!s.constantColor) return nullptr;
+    if (s.packedColor != 0xFFFFFFFFu) return mag ? p.magTintedSpan : p.minTintedSpan;
+    return whitetriangle(s) ? (mag ? p.magSpan : p.minSpan) : nullptr;
 }
 
-SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter) {
+SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter, bool tinted) {
     const Sampler& t = p.sampler;
     const bool linear = filter == Filter::Linear;
     const bool wide = textureFormat == Format::ARGB8888 || textureFormat == Format::XRGB8888;
@@ -556,9 +575,12 @@ SpanFn selectspan(const Pipeline& p, Format textureFormat, Filter filter) {
     // Texel offsets are taken in 32 bits.
     if (int64_t(t.height) * t.pitch > INT32_MAX) return nullptr;
     if (p.specular || p.blend || (p.depthTest && !p.depth16)) return nullptr;
+    if (tinted && !p.modulate) return nullptr;
     SpanFn fn = nullptr;
-    withdirectformat(p.color.format,
-                     [&](auto tag) { fn = texturedfor<tag.value>(p.spans, p.depthTest, linear); });
+    withdirectformat(p.color.format, [&](auto tag) {
+        fn = tinted ? texturedfor<tag.value, true>(p.spans, p.depthTest, linear)
+                    : texturedfor<tag.value, false>(p.spans, p.depthTest, linear);
+    });
     return fn;
 }
 

@@ -9,15 +9,17 @@
 namespace raster {
 
 // The fused routine for a pipeline's state with the texture filter of a triangle (its mag or
-// min filter), or null where none is built. Built for: a bilinear or nearest-filtered texture of
+// min filter), or null where none is built; tinted: the one for triangles whose constant colour,
+// modulating the texels, is not white. Built for: a bilinear or nearest-filtered texture of
 // 32-bit texels (bilinear: widened with a wrap column), each address mode a clamp or a wrap of a
-// power-of-two size, its texel replacing the colour or modulated by a diffuse colour of white
-// (see spanfortriangle); no depth test or a 16-bit one of any compare, written or not; no blend
-// and no specular; every direct colour format.
-SpanFn selectspan(const Pipeline&, Format textureFormat, Filter);
+// power-of-two size, its texel replacing the colour or modulated by a diffuse colour the same at
+// every vertex (see spanfortriangle); no depth test or a 16-bit one of any compare, written or
+// not; no blend and no specular; every direct colour format.
+SpanFn selectspan(const Pipeline&, Format textureFormat, Filter, bool tinted);
 
 // The fused routine for the triangle's spans (the pipeline's, for the triangle's filter), or null
-// where the triangle needs the separate passes: its colour, modulating the texels, is not white.
+// where the triangle needs the separate passes: its colour, modulating the texels, differs
+// between its vertices (or is one that packs to white without being white).
 SpanFn spanfortriangle(const Pipeline&, const TriangleSetup&);
 
 } // namespace raster

@@ -19,6 +19,12 @@ using raster::Format;
 
 namespace {
 
+// The vertices' diffuse colours: white; one random colour per triangle; random at each vertex
+// (modulating them needs the passes); random at each vertex, flat-shaded with the first's; one
+// per triangle whose channels lie on a rounding step of the packing, where interpolation's
+// rounding decides the byte (the spans it could move need the passes).
+enum class Colour { White, PerTriangle, PerVertex, Flat, OnRoundingStep };
+
 struct Case {
     const char* name;
     Format target;
@@ -28,7 +34,7 @@ struct Case {
     bool modulate;
     Address addressU, addressV;
     int texWidth, texHeight;
-    bool white;     // vertex colours white (else random: modulating needs the passes)
+    Colour colour;
     bool flatDepth; // every vertex at one depth, chosen beside a rounding step of the buffer
     raster::Filter filter = raster::Filter::Linear;
     // RGB565 texels are sampled through their widened copy; XRGB8888 ones as they are, from
@@ -39,33 +45,45 @@ struct Case {
 
 const Case kCases[] = {
     {"LessEqual565", Format::RGB565, 16, Compare::LessEqual, true, true, Address::Wrap,
-     Address::Wrap, 16, 8, true, false},
+     Address::Wrap, 16, 8, Colour::White, false},
     {"Less8888", Format::XRGB8888, 16, Compare::Less, true, true, Address::Wrap, Address::Clamp, 32,
-     4, true, false},
+     4, Colour::White, false},
     {"GreaterNoWrite", Format::ARGB8888, 16, Compare::Greater, false, false, Address::Clamp,
-     Address::Wrap, 12, 16, false, false},
+     Address::Wrap, 12, 16, Colour::PerVertex, false},
     {"NotEqual1555", Format::XRGB1555, 16, Compare::NotEqual, true, false, Address::Clamp,
-     Address::Clamp, 5, 3, false, false},
+     Address::Clamp, 5, 3, Colour::PerVertex, false},
     {"NoDepth888", Format::RGB888, 0, Compare::Always, true, true, Address::Wrap, Address::Wrap, 1,
-     1, true, false},
+     1, Colour::White, false},
     {"FlatDepthOnRoundingSteps", Format::XRGB8888, 16, Compare::LessEqual, true, false,
-     Address::Wrap, Address::Wrap, 8, 8, true, true},
+     Address::Wrap, Address::Wrap, 8, 8, Colour::White, true},
     {"ColouredFallsBack", Format::RGB565, 16, Compare::LessEqual, true, true, Address::Wrap,
-     Address::Wrap, 16, 16, false, false},
+     Address::Wrap, 16, 16, Colour::PerVertex, false},
     {"NearestWidened", Format::RGB565, 16, Compare::LessEqual, true, true, Address::Wrap,
-     Address::Clamp, 16, 8, true, false, raster::Filter::Nearest},
+     Address::Clamp, 16, 8, Colour::White, false, raster::Filter::Nearest},
     {"NearestOpaque8888", Format::XRGB8888, 16, Compare::GreaterEqual, true, false, Address::Clamp,
-     Address::Wrap, 7, 4, false, false, raster::Filter::Nearest, Format::XRGB8888},
+     Address::Wrap, 7, 4, Colour::PerVertex, false, raster::Filter::Nearest, Format::XRGB8888},
     {"NearestNoDepth", Format::ARGB4444, 0, Compare::Always, true, false, Address::Wrap,
-     Address::Wrap, 4, 32, false, false, raster::Filter::Nearest},
+     Address::Wrap, 4, 32, Colour::PerVertex, false, raster::Filter::Nearest},
     // Depths clamped to a buffer of fewer bits; texel coordinates far past 2^30, where a wrap
     // reads texel 0.
     {"TwelveBitDepth", Format::XRGB8888, 12, Compare::LessEqual, true, false, Address::Wrap,
-     Address::Clamp, 8, 8, true, false},
+     Address::Clamp, 8, 8, Colour::White, false},
     {"FarCoordinatesWrap", Format::RGB565, 16, Compare::LessEqual, true, false, Address::Wrap,
-     Address::Wrap, 16, 16, true, false, raster::Filter::Linear, Format::RGB565, 3e9f},
+     Address::Wrap, 16, 16, Colour::White, false, raster::Filter::Linear, Format::RGB565, 3e9f},
     {"FarCoordinatesNearest", Format::XRGB8888, 16, Compare::Less, true, false, Address::Clamp,
-     Address::Wrap, 8, 4, true, false, raster::Filter::Nearest, Format::RGB565, 3e9f},
+     Address::Wrap, 8, 4, Colour::White, false, raster::Filter::Nearest, Format::RGB565, 3e9f},
+    // Texels modulated by a colour the same at every vertex, or by the first vertex's where
+    // flat-shaded: every product rounded as the passes round it.
+    {"TintedLessEqual565", Format::RGB565, 16, Compare::LessEqual, true, true, Address::Wrap,
+     Address::Wrap, 16, 8, Colour::PerTriangle, false},
+    {"TintedNoDepth8888", Format::ARGB8888, 0, Compare::Always, true, true, Address::Clamp,
+     Address::Wrap, 8, 16, Colour::PerTriangle, false},
+    {"TintedNearest1555", Format::XRGB1555, 16, Compare::Greater, false, true, Address::Wrap,
+     Address::Clamp, 4, 8, Colour::PerTriangle, false, raster::Filter::Nearest, Format::XRGB8888},
+    {"FlatTinted888", Format::RGB888, 16, Compare::Less, true, true, Address::Clamp, Address::Clamp,
+     5, 7, Colour::Flat, false},
+    {"TintOnRoundingSteps", Format::XRGB8888, 0, Compare::Always, true, true, Address::Wrap,
+     Address::Wrap, 8, 8, Colour::OnRoundingStep, false},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -98,12 +116,24 @@ Scene makescene(const Case& c, std::mt19937& random, int width, int height) {
     Scene scene;
     for (int t = 0; t < 60; ++t) {
         const float flat = c.flatDepth ? depthbesidestep(random) : 0.0f;
+        float tint[4] = {};
+        if (c.colour == Colour::PerTriangle)
+            for (float& channel : tint)
+                channel = unit(random);
+        if (c.colour == Colour::OnRoundingStep)
+            for (float& channel : tint)
+                channel = float((double(random() % 254) + 0.5) / 255.0);
         const bool perspective = t % 3 != 0; // some triangles with one rhw
         const float sharedRhw = rhw(random);
         for (int k = 0; k < 3; ++k) {
             raster::Vertex v = rastertest::vertex(x(random), y(random));
-            if (c.white) {
+            if (c.colour == Colour::White) {
                 v.r = v.g = v.b = v.a = 1.0f;
+            } else if (c.colour == Colour::PerTriangle || c.colour == Colour::OnRoundingStep) {
+                v.r = tint[0];
+                v.g = tint[1];
+                v.b = tint[2];
+                v.a = tint[3];
             } else {
                 v.r = unit(random);
                 v.g = unit(random);
@@ -136,13 +166,17 @@ void draw(const Case& c, const raster::Texture& texture, const Scene& scene, ras
     state.addressU = c.addressU;
     state.addressV = c.addressV;
     state.modulate = c.modulate;
+    state.gouraud = c.colour != Colour::Flat;
     state.depthTest = c.depthBits != 0;
     state.depthFunc = c.func;
     state.depthWrite = c.write;
     raster::Pipeline p;
     ASSERT_TRUE(raster::makepipeline(b.canvas.target(), state, p));
     ASSERT_NE(p.magSpan, nullptr) << "no fused routine for this state";
-    if (!fused) p.magSpan = p.minSpan = nullptr;
+    if (c.modulate) {
+        ASSERT_NE(p.magTintedSpan, nullptr) << "no fused routine for tinted texels";
+    }
+    if (!fused) p.magSpan = p.minSpan = p.magTintedSpan = p.minTintedSpan = nullptr;
     for (size_t k = 0; k + 2 < scene.vertices.size(); k += 3)
         raster::drawtriangle(p, scene.vertices[k], scene.vertices[k + 1], scene.vertices[k + 2]);
 }
