@@ -61,10 +61,13 @@ class DirectDrawTest : public ::testing::Test {
         dd4 = nullptr;
         dd = nullptr;
         host::finish();
+        std::error_code ignored;
+        std::filesystem::remove_all(capturedir(), ignored);
     }
 
     static std::string capturedir() {
-        // One folder per process: ctest runs the tests side by side.
+        // One folder per process, made afresh for each test and removed after it: ctest runs
+        // the tests side by side.
         return (std::filesystem::temp_directory_path() /
                 ("demo3d_test_ddraw_" + std::to_string(getpid())))
             .string();
