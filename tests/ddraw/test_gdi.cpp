@@ -4,6 +4,7 @@
 #include "platform/gdi/objects.h"
 #include "tests/ddraw/corpus.h"
 #include "tests/ddraw/fixture.h"
+#include "tests/support/programrun.h"
 #include "tools/bmpgen/bmpwriter.h"
 
 #include <filesystem>
@@ -16,9 +17,9 @@ namespace {
 using raster::Format;
 
 std::string writefile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    // The process id keeps the files apart when ctest runs the tests side by side.
-    const std::string path =
-        (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
+    // A folder of the process's own, removed when it ends: ctest runs the tests side by side.
+    static const std::string folder = makefolder("demo3d-gdi");
+    const std::string path = folder + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EXPECT_TRUE(out.good()) << path;
