@@ -1032,6 +1032,17 @@ class QueuedDrawTest : public BandDeviceTest {
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q.data(), 4, 0),
                   D3D_OK);
     }
+    // In one scene a quad at (10, 10), then change, then a quad at (40, 10): the first shows
+    // red, what the texture held before, and the second blue.
+    void expectchangebetweendraws(const std::function<void()>& change) {
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawquad(10, 10);
+        ASSERT_NO_FATAL_FAILURE(change());
+        drawquad(40, 10);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(pixel(15, 15), kRed);
+        EXPECT_EQ(pixel(45, 15), kBlue);
+    }
     // Every texel of the texture set to index straight into its memory, behind the layer's back
     // (no change is marked).
     void writebehindthelayer(uint8_t index) {
@@ -1069,14 +1080,10 @@ class QueuedDrawTest : public BandDeviceTest {
 TEST_F(QueuedDrawTest, PaletteEntriesChangeAfterTheDrawsBefore) {
     ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
     ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    drawquad(10, 10);
-    PALETTEENTRY blue{0, 0, 255, 0};
-    ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
-    drawquad(40, 10);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    EXPECT_EQ(pixel(15, 15), kRed);
-    EXPECT_EQ(pixel(45, 15), kBlue);
+    expectchangebetweendraws([&] {
+        PALETTEENTRY blue{0, 0, 255, 0};
+        ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
+    });
 }
 
 // The texture's palette replaced between two draws, the old one released: the first draw was
@@ -1084,16 +1091,12 @@ TEST_F(QueuedDrawTest, PaletteEntriesChangeAfterTheDrawsBefore) {
 TEST_F(QueuedDrawTest, SetPaletteComesAfterTheDrawsBefore) {
     ASSERT_NO_FATAL_FAILURE(makeclearedscenedevice());
     ASSERT_NO_FATAL_FAILURE(makepalettisedtexture());
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    drawquad(10, 10);
-    ASSERT_EQ(texels->SetPalette(nullptr), DD_OK);
-    palette = nullptr;
-    palette = makepalette(kBlue);
-    ASSERT_EQ(texels->SetPalette(palette.get()), DD_OK);
-    drawquad(40, 10);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    EXPECT_EQ(pixel(15, 15), kRed);
-    EXPECT_EQ(pixel(45, 15), kBlue);
+    expectchangebetweendraws([&] {
+        ASSERT_EQ(texels->SetPalette(nullptr), DD_OK);
+        palette = nullptr;
+        palette = makepalette(kBlue);
+        ASSERT_EQ(texels->SetPalette(palette.get()), DD_OK);
+    });
 }
 
 // A bitmap copied through the target's device context over a quad drawn before it covers it.
@@ -1386,13 +1389,7 @@ TEST_F(TwoDriversTest, DrawReadingAnotherDriversTextureIsNotLeftQueued) {
     ComPtr<IDirect3DTexture2> othertexture;
     ASSERT_EQ(othertexels->QueryInterface(IID_IDirect3DTexture2, othertexture.putvoid()), DD_OK);
     ASSERT_EQ(device->SetTexture(0, othertexture.get()), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    drawquad(10, 10);
-    ASSERT_EQ(fill(othertexels.get(), kBlue), DD_OK);
-    drawquad(40, 10);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    EXPECT_EQ(pixel(15, 15), kRed);
-    EXPECT_EQ(pixel(45, 15), kBlue);
+    expectchangebetweendraws([&] { ASSERT_EQ(fill(othertexels.get(), kBlue), DD_OK); });
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
 }
 
@@ -1410,12 +1407,8 @@ TEST_F(TwoDriversTest, AnotherDriversPaletteWritesTheDrawsThatReadIt) {
     ASSERT_EQ(fill(texels.get(), 1), DD_OK);
     ASSERT_EQ(texels->QueryInterface(IID_IDirect3DTexture2, texture.putvoid()), DD_OK);
     ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    drawquad(10, 10);
-    PALETTEENTRY blue{0, 0, 255, 0};
-    ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
-    drawquad(40, 10);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    EXPECT_EQ(pixel(15, 15), kRed);
-    EXPECT_EQ(pixel(45, 15), kBlue);
+    expectchangebetweendraws([&] {
+        PALETTEENTRY blue{0, 0, 255, 0};
+        ASSERT_EQ(palette->SetEntries(0, 1, 1, &blue), DD_OK);
+    });
 }
